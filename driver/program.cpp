@@ -1,0 +1,58 @@
+// Start-up and shutdown order around the program's routine.
+#include "program.hpp"
+
+#include <new>
+
+#include "failure.hpp"
+#include "finalization.hpp"
+#include "report.hpp"
+#include "start_up.hpp"
+
+namespace zeph {
+namespace {
+
+std::int32_t status = 0;
+bool started = false;
+
+void final_hook() {}
+
+[[noreturn]] void report_unexpected(failure_id id, const char* message) {
+  last_chance_handler(make_occurrence(id, message));
+}
+
+}  // namespace
+
+void library_start_up(const standard_streams& streams) {
+  // A run that has started and not shut down is left as it is.
+  if (started && !runtime_finalized()) return;
+  started = true;
+  runtime_start_up();
+  file_layer_start_up();
+  text_layer_start_up_records();
+  text_layer_start_up_files(streams);
+}
+
+// noinline keeps the hook a real call, so a breakpoint on it always stops.
+[[gnu::noinline]] void break_start() { asm volatile(""); }
+
+void set_exit_status(std::int32_t value) { status = value; }
+std::int32_t exit_status() { return status; }
+
+int run_program(void (*routine)(), const standard_streams& streams) {
+  try {
+    library_start_up(streams);
+    break_start();
+    routine();
+    shutdown();
+  } catch (const failure& raised) {
+    last_chance_handler(raised.occurrence());
+  } catch (const std::bad_alloc&) {
+    report_unexpected(failure_id::storage_error, "heap exhausted");
+  } catch (const std::exception& raised) {
+    report_unexpected(failure_id::program_error, raised.what());
+  }
+  final_hook();
+  return status;
+}
+
+}  // namespace zeph

@@ -1,0 +1,60 @@
+// Decimal digit generators: the digit count comes from a table of powers,
+// then digits are written from the right two at a time from a pair table.
+#include <array>
+#include <cstring>
+
+#include "image.hpp"
+
+namespace zeph {
+namespace {
+
+constexpr auto digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+constexpr auto powers_of_ten = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+std::size_t decimal_length(std::uint64_t value) {
+  std::size_t length = 1;
+  while (length < powers_of_ten.size() && value >= powers_of_ten[length]) ++length;
+  return length;
+}
+
+template <class Unsigned>
+std::size_t write_digits(Unsigned value, char* buffer, std::size_t fill) {
+  const std::size_t end = fill + decimal_length(value);
+  char* out = buffer + end;
+  while (value >= 100) {
+    out -= 2;
+    std::memcpy(out, &digit_pairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(out - 2, &digit_pairs[2 * value], 2);
+  } else {
+    out[-1] = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+}  // namespace
+
+std::size_t set_image_unsigned(std::uint32_t value, char* buffer, std::size_t fill) {
+  return write_digits(value, buffer, fill);
+}
+
+std::size_t set_image_long_long_unsigned(std::uint64_t value, char* buffer, std::size_t fill) {
+  return write_digits(value, buffer, fill);
+}
+
+}  // namespace zeph

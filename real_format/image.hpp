@@ -1,0 +1,38 @@
+// The text image of an extended real under Fore, Aft and Exp. Every digit
+// comes from scaling by exact powers of ten in x87 extended arithmetic,
+// adding one half and truncating, so long images depend on that precision.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zeph {
+
+/// A layout parameter: 0 to 255.
+using field = std::uint8_t;
+
+/// Most digits before the point of any finite extended value (about
+/// 1.19 x 10^4932 at the largest).
+inline constexpr std::size_t max_integral_digits = 4933;
+
+/// Room for any image of any value under any Fore, Aft and Exp: a sign,
+/// every integral digit, the point and 255 digits after it. Exponent and
+/// special images need at most 3 x 255 + 2 characters, which is less.
+inline constexpr std::size_t max_image_length = max_integral_digits + 1 + 1 + 255;
+
+/// The room that an image of a single-precision value always fits in.
+inline constexpr std::size_t single_image_length = 3 * 255 + 2;
+
+/// Writes the image of `value` at buffer[fill] onward and returns the
+/// index after its last character, so that with fill 0 the result is the
+/// image's length. The caller provides the room (see max_image_length).
+/// Sets the x87 control word to its initial state and leaves it so.
+std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
+                           field exp);
+
+/// Decimal digits of `value` at buffer[fill] onward, most significant
+/// first and without leading zeros; returns the index after the last.
+std::size_t set_image_unsigned(std::uint32_t value, char* buffer, std::size_t fill);
+std::size_t set_image_long_long_unsigned(std::uint64_t value, char* buffer, std::size_t fill);
+
+}  // namespace zeph

@@ -1,0 +1,90 @@
+// The failure registry: the full names of the five basic and the eight
+// input-output failures, the one raise function, and the report text.
+#include "failure.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace zeph {
+namespace {
+
+constexpr exception_data make_data(std::string_view name) {
+  return {static_cast<std::uint32_t>(name.size() + 1), name.data()};
+}
+
+// Indexed by failure_id; the input-output failures carry this system's
+// module name as the first part of their three-part names.
+constexpr std::array<exception_data, 13> registry = {
+    make_data("CONSTRAINT_ERROR"),
+    make_data("NUMERIC_ERROR"),
+    make_data("PROGRAM_ERROR"),
+    make_data("STORAGE_ERROR"),
+    make_data("TASKING_ERROR"),
+    make_data("ZEPH.IO_EXCEPTIONS.STATUS_ERROR"),
+    make_data("ZEPH.IO_EXCEPTIONS.MODE_ERROR"),
+    make_data("ZEPH.IO_EXCEPTIONS.NAME_ERROR"),
+    make_data("ZEPH.IO_EXCEPTIONS.USE_ERROR"),
+    make_data("ZEPH.IO_EXCEPTIONS.DEVICE_ERROR"),
+    make_data("ZEPH.IO_EXCEPTIONS.END_ERROR"),
+    make_data("ZEPH.IO_EXCEPTIONS.DATA_ERROR"),
+    make_data("ZEPH.IO_EXCEPTIONS.LAYOUT_ERROR"),
+};
+
+template <failure_id Id>
+[[noreturn]] void throw_as(const exception_occurrence& occurrence) {
+  throw named_failure<Id>(occurrence);
+}
+
+using thrower = void (*)(const exception_occurrence&);
+
+template <std::size_t... I>
+constexpr std::array<thrower, sizeof...(I)> make_throwers(std::index_sequence<I...>) {
+  return {&throw_as<static_cast<failure_id>(I)>...};
+}
+
+constexpr auto throwers = make_throwers(std::make_index_sequence<registry.size()>());
+
+std::size_t index_of(const exception_data* id) { return static_cast<std::size_t>(id - registry.data()); }
+
+}  // namespace
+
+const exception_data& data_of(failure_id id) { return registry[static_cast<std::size_t>(id)]; }
+
+const char* failure::what() const noexcept {
+  std::memcpy(what_, occurrence_.msg, occurrence_.msg_length);
+  what_[occurrence_.msg_length] = '\0';
+  return what_;
+}
+
+exception_occurrence make_occurrence(failure_id id, std::string_view message) {
+  exception_occurrence occurrence;
+  occurrence.id = &data_of(id);
+  occurrence.msg_length = static_cast<std::uint32_t>(std::min(message.size(), max_message_length));
+  std::copy_n(message.data(), occurrence.msg_length, occurrence.msg);
+  return occurrence;
+}
+
+void raise(failure_id id, std::string_view message) { reraise(make_occurrence(id, message)); }
+
+void reraise(const exception_occurrence& occurrence) {
+  throwers[index_of(occurrence.id)](occurrence);
+  __builtin_unreachable();
+}
+
+std::size_t format_failure(const exception_occurrence& occurrence, std::span<char, max_failure_text> out) {
+  std::size_t length = 0;
+  auto append = [&](std::string_view text) {
+    length =
+        static_cast<std::size_t>(std::copy(text.begin(), text.end(), out.begin() + length) - out.begin());
+  };
+  append("raised ");
+  append(occurrence.name());
+  if (occurrence.msg_length != 0) {
+    append(" : ");
+    append(occurrence.message());
+  }
+  return length;
+}
+
+}  // namespace zeph

@@ -1,0 +1,113 @@
+// Named failures: the records that name them, the occurrence that describes
+// one raised failure, and the C++ types through which callers catch them.
+// Every failure in the library is built by `raise`; the one-line report text
+// is formatted only by `format_failure`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string_view>
+
+namespace zeph {
+
+enum class failure_id : std::uint8_t {
+  constraint_error,
+  numeric_error,
+  program_error,
+  storage_error,
+  tasking_error,
+  status_error,
+  mode_error,
+  name_error,
+  use_error,
+  device_error,
+  end_error,
+  data_error,
+  layout_error,
+};
+
+/// The identity of one named failure: its upper-case full name.
+struct exception_data {
+  std::uint32_t name_length;  // characters of full_name plus its NUL
+  const char* full_name;
+};
+
+inline constexpr std::size_t max_message_length = 200;
+
+/// One raised failure: which it is and its message (cut to 200 characters).
+struct exception_occurrence {
+  const exception_data* id = nullptr;
+  std::uint32_t msg_length = 0;
+  char msg[max_message_length] = {};
+  std::uint32_t num_tracebacks = 0;
+
+  std::string_view message() const { return {msg, msg_length}; }
+  std::string_view name() const { return {id->full_name, id->name_length - 1}; }
+};
+
+/// The identity record of `id`.
+const exception_data& data_of(failure_id id);
+
+/// Base of every named failure: `catch (const zeph::failure&)` takes them all.
+class failure : public std::exception {
+ public:
+  explicit failure(const exception_occurrence& occurrence) : occurrence_(occurrence) {}
+  const exception_occurrence& occurrence() const noexcept { return occurrence_; }
+  /// The message, NUL-terminated.
+  const char* what() const noexcept override;
+
+ private:
+  exception_occurrence occurrence_;
+  mutable char what_[max_message_length + 1] = {};
+};
+
+/// Base of the eight input-output failures: catches any one of them.
+class io_failure : public failure {
+  using failure::failure;
+};
+
+namespace detail {
+constexpr bool is_io(failure_id id) { return id >= failure_id::status_error; }
+}  // namespace detail
+
+/// The C++ type of one named failure, for catching exactly that failure.
+template <failure_id Id>
+class named_failure final : public std::conditional_t<detail::is_io(Id), io_failure, failure> {
+ public:
+  using base = std::conditional_t<detail::is_io(Id), io_failure, failure>;
+  using base::base;
+};
+
+using constraint_error = named_failure<failure_id::constraint_error>;
+using numeric_error = named_failure<failure_id::numeric_error>;
+using program_error = named_failure<failure_id::program_error>;
+using storage_error = named_failure<failure_id::storage_error>;
+using tasking_error = named_failure<failure_id::tasking_error>;
+using status_error = named_failure<failure_id::status_error>;
+using mode_error = named_failure<failure_id::mode_error>;
+using name_error = named_failure<failure_id::name_error>;
+using use_error = named_failure<failure_id::use_error>;
+using device_error = named_failure<failure_id::device_error>;
+using end_error = named_failure<failure_id::end_error>;
+using data_error = named_failure<failure_id::data_error>;
+using layout_error = named_failure<failure_id::layout_error>;
+
+/// Builds the occurrence of `id` with `message` (first 200 characters kept).
+exception_occurrence make_occurrence(failure_id id, std::string_view message);
+
+/// Raises `id` with `message`; the only place where failures are thrown.
+[[noreturn]] void raise(failure_id id, std::string_view message);
+
+/// Throws the C++ type that matches an occurrence already built.
+[[noreturn]] void reraise(const exception_occurrence& occurrence);
+
+/// Room for the longest "raised NAME : message" text.
+inline constexpr std::size_t max_failure_text = 256;
+
+/// Writes "raised NAME" and, when there is a message, " : message";
+/// returns the number of characters written.
+std::size_t format_failure(const exception_occurrence& occurrence, std::span<char, max_failure_text> out);
+
+}  // namespace zeph

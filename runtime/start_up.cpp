@@ -1,0 +1,20 @@
+// Run-time start-up, in its fixed order.
+#include "start_up.hpp"
+
+#include "allocator.hpp"
+#include "finalization.hpp"
+#include "fpu.hpp"
+
+namespace zeph {
+
+void initialize(fault_registration* record) {
+  init_float();
+  if (record != nullptr) install_SEH_handler(record);
+}
+
+void runtime_start_up() {
+  secondary_stack_start_up();
+  finalization_start_up();
+}
+
+}  // namespace zeph

@@ -1,0 +1,17 @@
+// Bringing up the run-time support: the floating-point unit and the fault
+// handler first, then the run-time support's own start-up steps.
+#pragma once
+
+#include "faults.hpp"
+
+namespace zeph {
+
+/// Puts the floating-point unit into its initial state and, when `record`
+/// is not null, installs the fault handler through it.
+void initialize(fault_registration* record);
+
+/// The run-time support's start-up: the secondary stack (the run's one heap
+/// block), then the finalization support, which arms `finalize_global_list`.
+void runtime_start_up();
+
+}  // namespace zeph

@@ -1,0 +1,157 @@
+// The image routine on its worked examples, its guards, the encodings at
+// the edges of the format, the largest image, and the digit generators.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "expect.hpp"
+#include "image_detail.hpp"
+#include "values.hpp"
+
+namespace zeph {
+namespace {
+
+using testing::extended;
+using testing::image;
+using testing::single;
+
+struct example {
+  long double value;
+  int fore, aft, exp;
+  const char* image;
+};
+
+const long double a = single(0x420BF2D7);  // 34.987148284912109375
+const long double near_ten = single(0x411FFF97);
+const long double near_1e20 = single(0x60AD78EC);
+const long double near_1e_5 = single(0x3727C5AC);
+const long double largest_single = single(0x7F7FFFFF);
+const long double inf = std::numeric_limits<long double>::infinity();
+
+const std::vector<example> examples = {
+    {a, 2, 5, 3, " 3.49871E+01"},
+    {a, 2, 3, 3, " 3.499E+01"},
+    {a, 2, 3, 0, "34.987"},
+    {a, 2, 0, 3, " 3.5E+01"},
+    {a, 2, 0, 0, "35.0"},
+    {a, 3, 0, 0, " 35.0"},
+    {a, 6, 2, 0, "    34.99"},
+    {a, 0, 5, 3, "3.49871E+01"},
+    {a, 1, 1, 1, "3.5E+1"},
+    {a, 2, 16, 0, "34.9871482849121094"},
+    {a, 2, 17, 0, "34.98714828491210940"},
+    {a, 2, 20, 0, "34.98714828491210940000"},
+    {a, 2, 17, 3, " 3.49871482849121094E+01"},
+    {a, 2, 20, 3, " 3.49871482849121094000E+01"},
+    {-a, 2, 5, 3, "-3.49871E+01"},
+    {-a, 2, 3, 0, "-34.987"},
+    {-a, 4, 3, 0, " -34.987"},
+    {0.0L, 2, 5, 3, " 0.00000E+00"},
+    {0.0L, 2, 3, 0, " 0.000"},
+    {0.0L, 2, 5, 1, " 0.00000E+0"},
+    {0.0L, 0, 0, 0, "0.0"},
+    {-0.0L, 2, 5, 3, "-0.00000E+00"},
+    {near_ten, 2, 2, 3, " 1.00E+01"},
+    {near_ten, 2, 2, 0, "10.00"},
+    {near_ten, 2, 4, 0, " 9.9999"},
+    {near_1e20, 2, 3, 0, "100000002004087734000.000"},
+    {near_1e20, 2, 3, 1, " 1.000E+20"},
+    {near_1e_5, 2, 3, 3, " 1.000E-05"},
+    {near_1e_5, 2, 3, 0, " 0.000"},
+    {near_1e_5, 2, 8, 0, " 0.00001000"},
+    {single(0xB8D1B717), 2, 2, 0, "-0.00"},
+    {0.25L, 2, 1, 0, " 0.3"},
+    {-0.25L, 2, 1, 0, "-0.3"},
+    {largest_single, 2, 5, 3, " 3.40282E+38"},
+    {largest_single, 2, 1, 0, "340282346638528860000000000000000000000.0"},
+    {extended(16388, 0x9C39573F777538A0), 2, 17, 3, " 3.90559968868886293E+01"},
+    {inf, 2, 5, 3, "+Inf********"},
+    {inf, 3, 0, 0, "+Inf"},
+    {-inf, 2, 5, 0, "-Inf****"},
+    {std::numeric_limits<long double>::quiet_NaN(), 2, 5, 3, "NaN*********"},
+    {std::numeric_limits<long double>::quiet_NaN(), 0, 0, 0, "NaN"},
+};
+
+class worked_example : public ::testing::TestWithParam<example> {};
+
+TEST_P(worked_example, gives_its_image) {
+  const example& e = GetParam();
+  EXPECT_EQ(image(e.value, e.fore, e.aft, e.exp), e.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(image, worked_example, ::testing::ValuesIn(examples));
+
+TEST(image, strange_encodings) {
+  struct row {
+    const char* what;
+    long double value;
+    const char* image;
+  };
+  const row rows[] = {
+      {"pseudo-denormal: smallest normal", extended(0x0000, 0x8000000000000000), " 3.36210E-4932"},
+      {"smallest subnormal", extended(0x0000, 1), " 3.64520E-4951"},
+      {"largest finite", extended(0x7FFE, 0xFFFFFFFFFFFFFFFF), " 1.18973E+4932"},
+      {"pseudo-infinity", extended(0x7FFF, 0), "NaN*********"},
+      {"negative NaN", extended(0xFFFF, 0xC000000000000000), "NaN*********"},
+      {"signalling NaN", extended(0x7FFF, 0x8000000000000001), "NaN*********"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(image(r.value, 2, 5, 3), r.image);
+  }
+}
+
+TEST(image, unnormal_and_scale_guards_raise_constraint_error) {
+  testing::expect_raises(failure_id::constraint_error, "s-imgrea:561 explicit raise",
+                         [] { image(extended(0x3FFF, 0x4000000000000000), 2, 5, 3); });
+  char out[8];
+  // Only a work value that no finite input produces can run past the limit.
+  detail::image_state zero(out, 0, 2, 5, 3);
+  zero.work_value = 0;
+  testing::expect_raises(failure_id::constraint_error, "s-imgrea:245 explicit raise",
+                         [&] { detail::adjust_scale(zero, 6); });
+  detail::image_state infinite(out, 0, 2, 5, 3);
+  infinite.work_value = inf;
+  testing::expect_raises(failure_id::constraint_error, "s-imgrea:315 explicit raise",
+                         [&] { detail::adjust_scale(infinite, 6); });
+}
+
+TEST(image, largest_value_in_the_widest_fixed_layout_fits) {
+  const long double largest = extended(0xFFFE, 0xFFFFFFFFFFFFFFFF);
+  std::string buffer(max_image_length + 64, '#');
+  const std::size_t length = set_image_real(largest, buffer.data(), 0, 255, 255, 0);
+  EXPECT_EQ(length, 1 + max_integral_digits + 1 + 255);
+  EXPECT_EQ(length, max_image_length);
+  EXPECT_EQ(buffer.substr(0, 19), "-118973149535723177");  // 18 digits, rounded once
+  EXPECT_EQ(buffer.substr(19, max_integral_digits - 18), std::string(max_integral_digits - 18, '0'));
+  EXPECT_EQ(buffer.substr(length), std::string(64, '#'));
+  EXPECT_EQ(image(extended(0x7FFE, 0xFFFFFFFFFFFFFFFF), 255, 255, 255).size(), 767u);
+}
+
+TEST(image, appends_at_the_fill_index) {
+  char buffer[32] = "ab";
+  EXPECT_EQ(set_image_real(0.25L, buffer, 2, 2, 1, 0), 6u);
+  EXPECT_EQ(std::string(buffer, 6), "ab 0.3");
+}
+
+TEST(digits, generators_write_exactly_the_digits) {
+  const std::uint64_t cases[] = {
+      0, 7, 9, 10, 99, 100, 999999999, 1000000000, 4294967295u, 1000000000000000000u, 18446744073709551615u};
+  for (std::uint64_t v : cases) {
+    SCOPED_TRACE(v);
+    char buffer[24] = {};
+    const std::size_t end = set_image_long_long_unsigned(v, buffer, 1);
+    EXPECT_EQ(std::string(buffer + 1, end - 1), std::to_string(v));
+    if (v <= 0xFFFFFFFFu) {
+      char narrow[16] = {};
+      const std::size_t narrow_end = set_image_unsigned(static_cast<std::uint32_t>(v), narrow, 0);
+      EXPECT_EQ(std::string(narrow, narrow_end), std::to_string(v));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeph

@@ -1,0 +1,83 @@
+// Child processes over temporary files for their standard streams.
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zeph::testing {
+namespace {
+
+std::string temp_file(const std::string& contents) {
+  char name[] = "/tmp/zeph-test-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  if (!contents.empty() &&
+      write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+    throw std::runtime_error("cannot write test input");
+  }
+  ::close(fd);
+  return name;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+[[noreturn]] void exec_child(const std::vector<std::string>& argv, const process_options& options,
+                             const std::string& in, const std::string& out, const std::string& err) {
+  const int in_fd = open(in.c_str(), O_RDONLY);
+  const int out_fd = open(out.c_str(), O_WRONLY);
+  const int err_fd = open(err.c_str(), O_WRONLY);
+  if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(126);
+  dup2(in_fd, 0);
+  dup2(out_fd, 1);
+  dup2(err_fd, 2);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> env;
+  std::vector<std::string> keep = options.env;
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) keep.push_back(std::string("ASAN_OPTIONS=") + asan);
+  if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) keep.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+  for (auto& entry : keep) env.push_back(entry.data());
+  env.push_back(nullptr);
+  execve(args[0], args.data(), env.data());
+  _exit(127);
+}
+
+}  // namespace
+
+std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name; }
+
+process_result run_process(const std::vector<std::string>& argv, const process_options& options) {
+  const std::string in = temp_file(options.stdin_text);
+  const std::string out = options.stdout_path.empty() ? temp_file("") : options.stdout_path;
+  const std::string err = temp_file("");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) exec_child(argv, options, in, out, err);
+  int wait_status = 0;
+  if (waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid failed");
+  process_result result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  if (options.stdout_path.empty()) {
+    result.out = slurp(out);
+    std::remove(out.c_str());
+  }
+  result.err = slurp(err);
+  std::remove(in.c_str());
+  std::remove(err.c_str());
+  return result;
+}
+
+}  // namespace zeph::testing

@@ -1,0 +1,124 @@
+// Closing text files: the completed last line, shared streams, closing
+// twice, and the shutdown walk over the standard files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expect.hpp"
+#include "session.hpp"
+#include "streams.hpp"
+#include "text_io.hpp"
+
+namespace zeph {
+namespace {
+
+using testing::expect_raises;
+
+TEST(close, completes_the_last_line_by_mode_and_position) {
+  struct row {
+    const char* what;
+    file_mode mode;
+    const char* written;  // before closing
+    const char* expected;
+  };
+  const row rows[] = {
+      {"output, never written", file_mode::OUT_FILE, "", "\n"},
+      {"append, never written", file_mode::APPEND_FILE, "", ""},
+      {"output, mid line", file_mode::OUT_FILE, "ab", "ab\n"},
+      {"output, column 1 of line 3", file_mode::OUT_FILE, "a\nb\n", "a\nb\n"},
+      {"input", file_mode::IN_FILE, "", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    testing::stream_log log;
+    text_file file = open_text_file(testing::recording_stream(log), {.mode = r.mode});
+    for (char c : std::string(r.written)) c == '\n' ? new_line(file, 1) : put(file, c);
+    close(file);
+    EXPECT_EQ(log.bytes, r.expected);
+    EXPECT_TRUE(log.closed);
+    EXPECT_EQ(file, nullptr);
+  }
+}
+
+TEST(close, twice_fails_with_status_error) {
+  testing::stream_log log;
+  text_file file = open_text_file(testing::recording_stream(log));
+  close(file);
+  expect_raises(failure_id::status_error, "s-fileio:163", [&] { close(file); });
+  expect_raises(failure_id::status_error, "s-fileio:163", [] { terminate_line(nullptr); });
+}
+
+TEST(close, shared_stream_stays_open_until_the_last_sharer) {
+  testing::stream_log log;
+  std::FILE* stream = testing::recording_stream(log);
+  const stream_options shared{.shared = shared_status_type::YES};
+  text_file first = open_text_file(stream, shared);
+  text_file second = open_text_file(stream, shared);
+  put(first, "1");
+  close(first);
+  EXPECT_FALSE(log.closed);
+  put(second, "2");
+  close(second);
+  EXPECT_TRUE(log.closed);
+  EXPECT_EQ(log.bytes, "1\n2\n");
+}
+
+// Three recording streams under the standard files; they belong to the
+// test, since the file layer never closes a standard stream.
+struct standard_logs {
+  std::vector<std::string> journal;
+  testing::stream_log in, out, err;
+  std::vector<std::FILE*> opened;
+  ~standard_logs() {
+    for (std::FILE* stream : opened) std::fclose(stream);
+  }
+  standard_logs() {
+    for (auto* log : {&in, &out, &err}) log->shared_journal = &journal;
+    in.name = "in";
+    out.name = "out";
+    err.name = "err";
+  }
+  standard_streams streams() {
+    opened = {testing::recording_stream(in), testing::recording_stream(out), testing::recording_stream(err)};
+    return {opened[0], opened[1], opened[2]};
+  }
+};
+
+TEST(shutdown_walk, closes_error_then_output_then_input) {
+  standard_logs logs;
+  {
+    testing::library_session session(logs.streams());
+    ASSERT_EQ(open_files(), standard_error());
+    EXPECT_EQ(open_files()->next, standard_output());
+    EXPECT_EQ(open_files()->next->next, standard_input());
+    EXPECT_EQ(current_output(), standard_output());
+    put(standard_error(), "e");
+    put("o");
+    shutdown();
+    EXPECT_EQ(logs.journal, (std::vector<std::string>{"err:e", "out:o", "err:\n", "out:\n"}));
+    EXPECT_EQ(open_files(), nullptr);
+    EXPECT_EQ(current_output(), nullptr);
+    EXPECT_FALSE(logs.out.closed) << "the standard streams belong to the process";
+    expect_raises(failure_id::status_error, "s-fileio:187", [] { put("x"); });
+  }
+}
+
+TEST(shutdown_walk, refused_terminator_leaves_output_and_input_open) {
+  standard_logs logs;
+  testing::library_session session(logs.streams());
+  put("34.987");
+  logs.out.accept_limit = logs.out.bytes.size();
+  expect_raises(failure_id::program_error, "a-textio:1194", [] { shutdown(); });
+  ASSERT_EQ(open_files(), standard_output());
+  EXPECT_EQ(open_files()->next, standard_input());
+  EXPECT_EQ(current_output(), nullptr);
+  shutdown();  // entered a second time: returns at once
+  EXPECT_EQ(logs.out.bytes, "34.987");
+  logs.out.accept_limit = std::string::npos;
+  finalize_files();
+  EXPECT_EQ(open_files(), nullptr);
+}
+
+}  // namespace
+}  // namespace zeph

@@ -1,0 +1,158 @@
+// File layer: open-file list, status checks, buffer writes, closing.
+#include "file_io.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "failure.hpp"
+#include "finalization.hpp"
+#include "hooks.hpp"
+
+namespace zeph {
+namespace {
+
+afcb* open_files_head = nullptr;
+
+// Temporary files that the file layer created; deleted at shutdown.
+struct temp_file_record {
+  char name[PATH_MAX + 1];
+  temp_file_record* next;
+};
+temp_file_record* temp_files = nullptr;
+
+class file_io_clean_up_type final : public finalizable {
+ public:
+  void finalize() override { finalize_files(); }
+};
+file_io_clean_up_type file_io_clean_up_object;
+
+// Files allocated at run time are owned by the open-file list, so this
+// collection finalizes nothing of its own.
+class file_record_collection final : public finalizable {
+ public:
+  void finalize() override {}
+};
+file_record_collection run_time_file_records;
+
+bool stream_shared(const afcb* file) {
+  for (const afcb* other = open_files_head; other != nullptr; other = other->next) {
+    if (other != file && other->stream == file->stream) return true;
+  }
+  return false;
+}
+
+void unlink_file(afcb* file) {
+  if (file->prev == nullptr) {
+    open_files_head = file->next;
+  } else {
+    file->prev->next = file->next;
+  }
+  if (file->next != nullptr) file->next->prev = file->prev;
+  file->next = nullptr;
+  file->prev = nullptr;
+}
+
+int release_stream(afcb* file) {
+  if (file->is_system_file || file->stream == nullptr) return 0;
+  if (file->shared_status == shared_status_type::YES && stream_shared(file)) return 0;
+  return std::fclose(file->stream);
+}
+
+void release_record(afcb* file) {
+  delete[] file->name;
+  file->name = nullptr;
+  delete[] file->form;
+  file->form = nullptr;
+  file->afcb_free();
+}
+
+void set_buffering(afcb* file, int mode, std::size_t size) {
+  if (std::setvbuf(file->stream, nullptr, mode, size) != 0) {
+    raise(failure_id::use_error, "setvbuf refused the buffering mode");
+  }
+}
+
+}  // namespace
+
+afcb* open_files() { return open_files_head; }
+
+void chain_file(afcb* file) {
+  global_lock lock;
+  file->next = open_files_head;
+  file->prev = nullptr;
+  if (open_files_head != nullptr) open_files_head->prev = file;
+  open_files_head = file;
+}
+
+void check_file_open(const afcb* file) {
+  if (file == nullptr) raise(failure_id::status_error, "s-fileio:163");
+}
+
+void check_write_status(const afcb* file) {
+  if (file == nullptr) raise(failure_id::status_error, "s-fileio:187");
+  if (file->mode == file_mode::IN_FILE) raise(failure_id::mode_error, "s-fileio:189");
+}
+
+void write_buf(afcb* file, const void* address, std::size_t size) {
+  std::size_t written;
+  {
+    abort_deferral deferral;
+    written = std::fwrite(address, size, 1, file->stream);
+  }
+  if (written != 1 && size != 0) raise(failure_id::device_error, "s-fileio:1083");
+}
+
+void flush(afcb* file) {
+  check_write_status(file);
+  if (std::fflush(file->stream) != 0) raise(failure_id::device_error, "s-fileio:394");
+}
+
+void make_unbuffered(afcb* file) { set_buffering(file, _IONBF, 0); }
+
+void make_line_buffered(afcb* file, std::size_t buffer_size) { set_buffering(file, _IOLBF, buffer_size); }
+
+void make_buffered(afcb* file, std::size_t buffer_size) { set_buffering(file, _IOFBF, buffer_size); }
+
+bool is_regular_file(std::FILE* stream) {
+  struct stat status;
+  const int descriptor = fileno(stream);
+  return descriptor >= 0 && fstat(descriptor, &status) == 0 && (status.st_mode & 0xF000) == 0x8000;
+}
+
+void close_file(afcb*& file) {
+  if (file == nullptr) raise(failure_id::status_error, "s-fileio:163");
+  file->afcb_close();
+  global_lock lock;
+  const bool system_file = file->is_system_file;
+  const int close_result = release_stream(file);
+  unlink_file(file);
+  if (!system_file) release_record(file);
+  // The record is gone even when fclose failed, so the reference is
+  // cleared before the failure can leave a dangling pointer behind.
+  file = nullptr;
+  if (close_result != 0) raise(failure_id::device_error, "s-fileio:272");
+}
+
+void file_layer_start_up() {
+  attach_to_final_list(run_time_file_records);
+  attach_to_final_list(file_io_clean_up_object);
+}
+
+void finalize_files() {
+  global_lock lock;
+  for (afcb* file = open_files_head; file != nullptr;) {
+    afcb* next = file->next;
+    close_file(file);
+    file = next;
+  }
+  while (temp_files != nullptr) {
+    temp_file_record* entry = temp_files;
+    (void)::unlink(entry->name);  // a temporary file already gone is no failure
+    temp_files = entry->next;
+    delete entry;
+  }
+}
+
+}  // namespace zeph

@@ -1,0 +1,81 @@
+// The three standard files, static records over the process's standard
+// streams, and the current files. Standard output and standard error are
+// made unbuffered so that every byte reaches the system when it is written.
+#include "failure.hpp"
+#include "text_io.hpp"
+
+namespace zeph {
+namespace {
+
+text_afcb standard_in_afcb;
+text_afcb standard_out_afcb;
+text_afcb standard_err_afcb;
+
+constexpr char in_name[] = "*stdin";
+constexpr char out_name[] = "*stdout";
+constexpr char err_name[] = "*stderr";
+constexpr char null_str[] = "";
+
+text_file current_in = nullptr;
+text_file current_out = nullptr;
+text_file current_err = nullptr;
+
+void fill_standard(text_afcb& record, std::FILE* stream, const char* name, file_mode mode) {
+  record.stream = stream;
+  record.name = name;
+  record.form = null_str;
+  record.mode = mode;
+  record.is_regular_file = is_regular_file(stream);
+  record.is_temporary_file = false;
+  record.is_system_file = true;
+  record.is_text_file = true;
+  record.access_method = 'T';
+  record.self = &record;
+}
+
+}  // namespace
+
+void text_layer_start_up_records() {
+  standard_err_afcb.reset();
+  standard_in_afcb.reset();
+  standard_out_afcb.reset();
+  current_in = &standard_in_afcb;
+  current_out = &standard_out_afcb;
+  current_err = &standard_err_afcb;
+}
+
+void text_layer_start_up_files(const standard_streams& streams) {
+  fill_standard(standard_err_afcb, streams.err, err_name, file_mode::OUT_FILE);
+  fill_standard(standard_in_afcb, streams.in, in_name, file_mode::IN_FILE);
+  fill_standard(standard_out_afcb, streams.out, out_name, file_mode::OUT_FILE);
+  chain_file(&standard_in_afcb);
+  chain_file(&standard_out_afcb);
+  chain_file(&standard_err_afcb);
+  make_unbuffered(&standard_out_afcb);
+  make_unbuffered(&standard_err_afcb);
+}
+
+text_file standard_input() { return &standard_in_afcb; }
+text_file standard_output() { return &standard_out_afcb; }
+text_file standard_error() { return &standard_err_afcb; }
+
+text_file current_output() { return current_out; }
+
+void set_output(text_file file) {
+  check_write_status(file);
+  current_out = file;
+}
+
+void text_afcb::afcb_close() {
+  // At most one of the current files refers to this one.
+  if (this == current_in) {
+    current_in = nullptr;
+  } else if (this == current_out) {
+    current_out = nullptr;
+  } else if (this == current_err) {
+    current_err = nullptr;
+  }
+  terminate_line(this);
+}
+
+}  // namespace zeph

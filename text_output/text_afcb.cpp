@@ -1,0 +1,60 @@
+// The text record's own virtual operations, and text files over streams
+// that the caller opened.
+#include <cstring>
+
+#include "failure.hpp"
+#include "text_io.hpp"
+
+namespace zeph {
+namespace {
+
+const char* copy_name(std::string_view name) {
+  char* copy = new char[name.size() + 1];
+  std::memcpy(copy, name.data(), name.size());
+  copy[name.size()] = '\0';
+  return copy;
+}
+
+}  // namespace
+
+std::size_t text_afcb::read(std::span<std::byte> item) {
+  check_file_open(this);
+  return std::fread(item.data(), 1, item.size(), stream);
+}
+
+void text_afcb::write(std::span<const std::byte> item) {
+  check_write_status(this);
+  write_buf(this, item.data(), item.size());
+}
+
+afcb* text_afcb::afcb_allocate() { return new text_afcb(); }
+
+void text_afcb::afcb_free() { delete this; }
+
+text_file open_text_file(std::FILE* stream, const stream_options& options) {
+  if (stream == nullptr) raise(failure_id::status_error, "no stream to open a text file over");
+  auto* file = static_cast<text_file>(text_afcb().afcb_allocate());
+  file->stream = stream;
+  file->name = copy_name(options.name);
+  file->form = copy_name("");
+  file->mode = options.mode;
+  file->is_regular_file = is_regular_file(stream);
+  file->is_text_file = true;
+  file->shared_status = options.shared;
+  file->access_method = 'T';
+  file->self = file;
+  chain_file(file);
+  return file;
+}
+
+void close(text_file& file) {
+  afcb* base = file;
+  struct write_back {
+    afcb*& from;
+    text_file& to;
+    ~write_back() { to = static_cast<text_file>(from); }
+  } sync{base, file};
+  close_file(base);
+}
+
+}  // namespace zeph
