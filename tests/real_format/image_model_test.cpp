@@ -16,7 +16,7 @@
 namespace zeph {
 namespace {
 
-using u128 = unsigned __int128;
+__extension__ typedef unsigned __int128 u128;  // NOLINT: exact 128-bit products
 
 // sig x 2^exp, with sig's top bit set, or sig 0 for zero.
 struct soft {

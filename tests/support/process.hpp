@@ -14,8 +14,8 @@ struct process_result {
 };
 
 struct process_options {
-  std::vector<std::string> env;  // NAME=VALUE, added to a clean environment
-  std::string stdin_text;
+  std::vector<std::string> env = {};  // NAME=VALUE, added to a clean environment
+  std::string stdin_text = "";
   std::string stdout_path;  // write standard output here instead
 };
 

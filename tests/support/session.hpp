@@ -2,6 +2,7 @@
 // and shutdown at the end of the scope unless the test ran it.
 #pragma once
 
+#include "failure.hpp"
 #include "finalization.hpp"
 #include "program.hpp"
 

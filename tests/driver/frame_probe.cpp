@@ -1,0 +1,88 @@
+// zeph-frame-probe SCENARIO: runs the real program frame around a routine
+// that ends in a chosen failure, so that tests can read the report, the
+// standard output before it and the exit status.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "demonstration.hpp"
+#include "failure.hpp"
+#include "program.hpp"
+#include "real_io.hpp"
+#include "start_up.hpp"
+
+namespace {
+
+bool refusing = false;
+
+// Standard output that forwards to descriptor 1 until told to refuse.
+ssize_t forward(void*, const char* data, std::size_t size) {
+  if (refusing) return 0;
+  return ::write(1, data, size);
+}
+
+struct marker {
+  ~marker() { std::fputs("[destructor]", stderr); }
+};
+
+struct scenario {
+  const char* name;
+  void (*routine)();
+};
+
+constexpr scenario scenarios[] = {
+    {"refuse-terminator",
+     [] {
+       zeph::demonstration();
+       refusing = true;
+     }},
+    {"empty-message",
+     [] {
+       zeph::put("x");
+       zeph::new_line();
+       zeph::raise(zeph::failure_id::program_error, "");
+     }},
+    {"carriage-returns",
+     [] {
+       zeph::put("x");
+       zeph::new_line();
+       zeph::raise(zeph::failure_id::constraint_error, "a\r\nb\r c\r");
+     }},
+    {"long-message",
+     [] {
+       zeph::put("x");
+       zeph::new_line();
+       zeph::raise(zeph::failure_id::storage_error, std::string(250, 'm'));
+     }},
+    {"failure-then-shutdown-fails",
+     [] {
+       zeph::put("x");
+       refusing = true;
+       zeph::raise(zeph::failure_id::constraint_error, "first");
+     }},
+    {"destructor-runs",
+     [] {
+       zeph::put("x");
+       zeph::new_line();
+       marker m;
+       zeph::raise(zeph::failure_id::constraint_error, "inner");
+     }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zeph::fault_registration registration;
+  zeph::initialize(&registration);
+  if (argc != 2) return 2;
+  for (const auto& s : scenarios) {
+    if (std::strcmp(argv[1], s.name) != 0) continue;
+    std::FILE* out = fopencookie(nullptr, "w", {nullptr, &forward, nullptr, nullptr});
+    return zeph::run_program(s.routine, {stdin, out, stderr});
+  }
+  std::fprintf(stderr, "zeph-frame-probe: unknown scenario '%s'\n", argv[1]);
+  return 2;
+}
