@@ -1,0 +1,159 @@
+// zeph-fault-probe KIND: runs the real program frame around a routine that
+// writes one image without a line terminator, then provokes the fault KIND
+// while a local object with a destructor is alive.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "program.hpp"
+#include "real_io.hpp"
+#include "start_up.hpp"
+
+namespace {
+
+struct marker {
+  ~marker() { std::fputs("[destructor]", stderr); }
+};
+
+volatile int int_zero = 0;
+volatile int int_minus_one = -1;
+volatile int int_min = INT_MIN;
+volatile double dbl_zero = 0.0;
+volatile double dbl_one = 1.0;
+volatile double dbl_huge = 1e300;
+volatile double dbl_tiny = 1e-300;
+volatile double dbl_denormal = 1e-310;
+volatile int sink;
+volatile std::uintptr_t unmapped = 0x1001;
+
+// Unmasks one SSE exception (mask bits start at bit 7).
+void unmask_sse(unsigned exception_bit) {
+  const unsigned mxcsr = 0x1F80u & ~(exception_bit << 7);
+  asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+}
+
+volatile int never = -1;  // keeps the recursion formally bounded
+
+[[gnu::noinline]] int recurse(int depth) {
+  if (depth == never) return 0;
+  volatile char pad[1024];
+  pad[depth % 1024] = static_cast<char>(depth);
+  return recurse(depth + 1) + pad[0];
+}
+
+// The faults are provoked in assembly: in C++ they would be undefined
+// behaviour, which the sanitizers report before the processor can fault.
+void store_to(std::uintptr_t address) { asm volatile("movl $1, (%0)" : : "r"(address) : "memory"); }
+
+int divide(int dividend, int divisor) {
+  asm volatile("cltd\n\tidivl %1" : "+a"(dividend) : "r"(divisor) : "edx", "cc");
+  return dividend;
+}
+
+void access_unaligned() { store_to(unmapped); }
+
+void access_aligned() {
+  const long page = sysconf(_SC_PAGESIZE);
+  auto* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  mprotect(pages, page, PROT_NONE);
+  sink = *reinterpret_cast<volatile char*>(pages);
+}
+
+void stack_overflow() { sink = recurse(0); }
+void int_divide() { sink = divide(1, int_zero); }
+void int_overflow() { sink = divide(int_min, int_minus_one); }
+
+void misaligned() {
+  alignas(8) static char bytes[16];
+  asm volatile(
+      "pushfq\n\torl $0x40000, (%%rsp)\n\tpopfq\n\t"
+      "movl 1(%0), %%eax\n\t"
+      "pushfq\n\tandl $~0x40000, (%%rsp)\n\tpopfq"
+      :
+      : "r"(bytes)
+      : "eax", "memory", "cc");
+}
+
+void fp_divide() {
+  unmask_sse(0x04);
+  sink = static_cast<int>(dbl_one / dbl_zero);
+}
+void fp_invalid() {
+  unmask_sse(0x01);
+  sink = static_cast<int>(dbl_zero / dbl_zero);
+}
+void fp_overflow() {
+  unmask_sse(0x08);
+  sink = static_cast<int>(dbl_huge * dbl_huge);
+}
+void fp_underflow() {
+  unmask_sse(0x10);
+  sink = static_cast<int>(dbl_tiny * dbl_tiny);
+}
+void fp_denormal() {
+  unmask_sse(0x02);
+  sink = static_cast<int>(dbl_denormal * 2.0);
+}
+
+void fp_stack() {
+  const std::uint16_t control = 0x037F & ~0x0001;  // invalid operation unmasked
+  asm volatile("fldcw %0\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfwait"
+               :
+               : "m"(control)
+               : "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+void privileged() { asm volatile("hlt"); }
+void single_step() { asm volatile("pushfq\n\torl $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc"); }
+void breakpoint() { asm volatile("int3"); }
+
+struct kind {
+  const char* name;
+  void (*provoke)();
+};
+
+constexpr kind kinds[] = {
+    {"access-unaligned", access_unaligned},
+    {"access-aligned", access_aligned},
+    {"stack-overflow", stack_overflow},
+    {"int-divide", int_divide},
+    {"int-overflow", int_overflow},
+    {"misaligned", misaligned},
+    {"fp-divide", fp_divide},
+    {"fp-invalid", fp_invalid},
+    {"fp-overflow", fp_overflow},
+    {"fp-underflow", fp_underflow},
+    {"fp-denormal", fp_denormal},
+    {"fp-stack", fp_stack},
+    {"privileged", privileged},
+    {"single-step", single_step},
+    {"breakpoint", breakpoint},
+};
+
+void (*chosen)() = nullptr;
+
+void routine() {
+  zeph::put(std::bit_cast<float>(0x420BF2D7u));
+  marker alive;
+  chosen();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zeph::fault_registration registration;
+  zeph::initialize(&registration);
+  for (const auto& k : kinds) {
+    if (argc == 2 && std::strcmp(argv[1], k.name) == 0) chosen = k.provoke;
+  }
+  if (chosen == nullptr) {
+    std::fputs("usage: zeph-fault-probe KIND\n", stderr);
+    return 2;
+  }
+  return zeph::run_program(&routine);
+}

@@ -1,0 +1,65 @@
+// Faults inside one process, caught and repeated: the signal mask, the
+// alternate stack and the stack guard are ready again after each one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "expect.hpp"
+#include "start_up.hpp"
+
+namespace zeph {
+namespace {
+
+volatile int zero = 0;
+volatile std::uintptr_t unmapped = 0x13;
+volatile int sink = 0;
+
+volatile int never = -1;  // keeps the recursion formally bounded
+
+[[gnu::noinline]] int recurse(int depth) {
+  if (depth == never) return 0;
+  volatile char pad[1024];
+  pad[depth % 1024] = static_cast<char>(depth);
+  return recurse(depth + 1) + pad[0];
+}
+
+// In assembly: as C++ these would be undefined behaviour, which the
+// sanitizers report before the processor can fault.
+int load_from(std::uintptr_t address) {
+  int value;
+  asm volatile("movl (%1), %0" : "=r"(value) : "r"(address) : "memory");
+  return value;
+}
+
+int divide(int dividend, int divisor) {
+  asm volatile("cltd\n\tidivl %1" : "+a"(dividend) : "r"(divisor) : "edx", "cc");
+  return dividend;
+}
+
+class fault_in_process : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { initialize(&registration_); }
+  static fault_registration registration_;
+};
+fault_registration fault_in_process::registration_;
+
+TEST_F(fault_in_process, repeated_faults_each_become_failures) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    testing::expect_raises(failure_id::program_error, "EXCEPTION_ACCESS_VIOLATION",
+                           [] { sink = load_from(unmapped); });
+    testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
+                           [] { sink = divide(7, zero); });
+  }
+}
+
+TEST_F(fault_in_process, stack_overflow_twice_with_the_guard_rearmed) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
+    rearm_stack_guard();
+  }
+}
+
+}  // namespace
+}  // namespace zeph
