@@ -5,14 +5,13 @@
 
 #include "failure.hpp"
 #include "finalization.hpp"
+#include "library.hpp"
 #include "report.hpp"
-#include "start_up.hpp"
 
 namespace zeph {
 namespace {
 
 std::int32_t status = 0;
-bool started = false;
 
 void final_hook() {}
 
@@ -21,16 +20,6 @@ void final_hook() {}
 }
 
 }  // namespace
-
-void library_start_up(const standard_streams& streams) {
-  // A run that has started and not shut down is left as it is.
-  if (started && !runtime_finalized()) return;
-  started = true;
-  runtime_start_up();
-  file_layer_start_up();
-  text_layer_start_up_records();
-  text_layer_start_up_files(streams);
-}
 
 // noinline keeps the hook a real call, so a breakpoint on it always stops.
 [[gnu::noinline]] void break_start() { asm volatile(""); }

@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
-#include "text_io.hpp"
+#include "library.hpp"
 
 namespace zeph {
-
-/// Brings the library up: run-time support, file layer, text layer.
-void library_start_up(const standard_streams& streams = {});
 
 /// An empty hook between start-up and the routine, for a debugger.
 void break_start();

@@ -1,0 +1,35 @@
+// Library start-up and shutdown.
+#include "library.hpp"
+
+#include "failure.hpp"
+#include "finalization.hpp"
+#include "start_up.hpp"
+
+namespace zeph {
+namespace {
+
+bool started = false;
+
+}  // namespace
+
+void library_start_up(const standard_streams& streams) {
+  // A run that has started and not shut down is left as it is.
+  if (started && !runtime_finalized()) return;
+  started = true;
+  runtime_start_up();
+  file_layer_start_up();
+  text_layer_start_up_records();
+  text_layer_start_up_files(streams);
+}
+
+void library_shutdown() { shutdown(); }
+
+library_guard::~library_guard() {
+  try {
+    library_shutdown();
+  } catch (const failure&) {
+    // A destructor must not throw; see library_shutdown.
+  }
+}
+
+}  // namespace zeph

@@ -1,0 +1,27 @@
+// Bringing the library up and down without the program frame: start-up in
+// its fixed order (run-time support, file layer, text layer) and shutdown,
+// which closes every open file once. Both are safe to call twice.
+#pragma once
+
+#include "text_io.hpp"
+
+namespace zeph {
+
+/// Starts the library over `streams`; does nothing while a run is active.
+void library_start_up(const standard_streams& streams = {});
+
+/// Closes every open file (completing unfinished lines); a second call in
+/// the same run does nothing. Raises program_error if a file cannot close.
+void library_shutdown();
+
+/// Runs start-up for a scope and shutdown at its end. A failure of that
+/// shutdown is dropped; call `library_shutdown` first to see it.
+class library_guard {
+ public:
+  explicit library_guard(const standard_streams& streams = {}) { library_start_up(streams); }
+  ~library_guard();
+  library_guard(const library_guard&) = delete;
+  library_guard& operator=(const library_guard&) = delete;
+};
+
+}  // namespace zeph

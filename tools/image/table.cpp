@@ -1,0 +1,90 @@
+// The table for a person: the value's bits and exact decimal value, then a
+// grid of its images at Fore 2, Aft 0 to 6 down and Exp 0 to 3 across. Each
+// image stands between double quotes so that its blanks show.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cases.hpp"
+#include "exact.hpp"
+#include "failure.hpp"
+#include "image.hpp"
+#include "value.hpp"
+
+namespace zeph::tool {
+namespace {
+
+constexpr int table_fore = 2;
+constexpr int last_aft = 6;
+constexpr int last_exp = 3;
+
+std::string bits_of(const value& v) {
+  char text[40];
+  if (v.single) {
+    const float f = static_cast<float>(v.number);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    std::snprintf(text, sizeof text, "0x%08X (single precision)", bits);
+  } else {
+    std::uint64_t significand;
+    std::uint16_t top;
+    std::memcpy(&significand, &v.number, 8);
+    std::memcpy(&top, reinterpret_cast<const char*>(&v.number) + 8, 2);
+    std::snprintf(text, sizeof text, "0x%04X%016llX (extended)", top,
+                  static_cast<unsigned long long>(significand));
+  }
+  return text;
+}
+
+std::string cell(long double number, int aft, int exp) {
+  try {
+    std::string image(max_image_length, '\0');
+    image.resize(set_image_real(number, image.data(), 0, table_fore, static_cast<field>(aft),
+                                static_cast<field>(exp)));
+    return '"' + image + '"';
+  } catch (const failure& raised) {
+    return std::string(raised.occurrence().name());
+  }
+}
+
+void print_line(const std::string& line) { (void)std::printf("%s\n", line.c_str()); }
+
+}  // namespace
+
+bool run_table(std::string_view text, bool extended) {
+  std::string error;
+  const auto v = parse_value(text, extended, error);
+  if (!v) {
+    complain("argument: " + error);
+    return false;
+  }
+  print_line("value  " + std::string(text));
+  print_line("bits   " + bits_of(*v));
+  print_line("exact  " + exact_decimal(v->number));
+  print_line("");
+  std::array<std::array<std::string, last_exp + 1>, last_aft + 1> grid;
+  std::array<std::size_t, last_exp + 1> width{};
+  for (int aft = 0; aft <= last_aft; ++aft) {
+    for (int exp = 0; exp <= last_exp; ++exp) {
+      grid[aft][exp] = cell(v->number, aft, exp);
+      width[exp] = std::max({width[exp], grid[aft][exp].size(), std::size_t{5}});
+    }
+  }
+  std::string header = "Fore 2";
+  for (int exp = 0; exp <= last_exp; ++exp) {
+    header += "  Exp " + std::to_string(exp) + std::string(width[exp] - 5, ' ');
+  }
+  print_line(header.substr(0, header.find_last_not_of(' ') + 1));
+  for (int aft = 0; aft <= last_aft; ++aft) {
+    std::string row = "Aft " + std::to_string(aft) + " ";
+    for (int exp = 0; exp <= last_exp; ++exp)
+      row += "  " + grid[aft][exp] + std::string(width[exp] - grid[aft][exp].size(), ' ');
+    print_line(row.substr(0, row.find_last_not_of(' ') + 1));
+  }
+  return true;
+}
+
+}  // namespace zeph::tool

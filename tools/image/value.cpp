@@ -1,0 +1,100 @@
+// Value parsing. Decimal syntax is checked here; the conversion itself is
+// the C library's strtof or strtold, which round correctly to nearest.
+#include "value.hpp"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace zeph::tool {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t digits(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return at;
+}
+
+bool is_decimal(std::string_view text) {
+  std::size_t at = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+  const std::size_t whole = digits(text, at);
+  std::size_t end = whole;
+  if (end < text.size() && text[end] == '.') end = digits(text, end + 1);
+  if (end == at || (end == at + 1 && text[at] == '.')) return false;
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    std::size_t exponent = end + 1;
+    if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+')) ++exponent;
+    end = digits(text, exponent);
+    if (end == exponent) return false;
+  }
+  return end == text.size();
+}
+
+bool is_special(std::string_view text) {
+  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "inf" || lower == "infinity" || lower == "nan";
+}
+
+std::optional<std::uint64_t> parse_hex(std::string_view text) {
+  std::uint64_t bits = 0;
+  for (char c : text) {
+    const int digit = is_digit(c)                                          ? c - '0'
+                      : (std::tolower(c) >= 'a' && std::tolower(c) <= 'f') ? std::tolower(c) - 'a' + 10
+                                                                           : -1;
+    if (digit < 0) return std::nullopt;
+    bits = bits << 4 | static_cast<unsigned>(digit);
+  }
+  return bits;
+}
+
+std::optional<value> parse_bits(std::string_view hex, std::string& error) {
+  const bool single = hex.size() == 8;
+  if (!single && hex.size() != 20) {
+    error = "a bit pattern needs 8 hex digits (single) or 20 (extended)";
+    return std::nullopt;
+  }
+  const auto top = parse_hex(hex.substr(0, single ? 8 : 4));
+  const auto significand = parse_hex(hex.substr(single ? 8 : 4));
+  if (!top || !significand) {
+    error = "not a hex digit in the bit pattern";
+    return std::nullopt;
+  }
+  value result{0, single};
+  if (single) {
+    const auto bits = static_cast<std::uint32_t>(*top);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    result.number = f;
+  } else {
+    const auto sign_exponent = static_cast<std::uint16_t>(*top);
+    std::memcpy(&result.number, &*significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&result.number) + 8, &sign_exponent, 2);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<value> parse_value(std::string_view text, bool extended, std::string& error) {
+  if (text.starts_with("0x") || text.starts_with("0X")) return parse_bits(text.substr(2), error);
+  if (!is_decimal(text) && !is_special(text)) {
+    error = "not a value: '" + std::string(text) + "'";
+    return std::nullopt;
+  }
+  const std::string copy(text);
+  if (extended) return value{std::strtold(copy.c_str(), nullptr), false};
+  return value{std::strtof(copy.c_str(), nullptr), true};
+}
+
+std::optional<long> parse_number(std::string_view text, long low, long high) {
+  if (text.empty() || text.size() > 9 || digits(text, 0) != text.size()) return std::nullopt;
+  const long number = std::strtol(std::string(text).c_str(), nullptr, 10);
+  if (number < low || number > high) return std::nullopt;
+  return number;
+}
+
+}  // namespace zeph::tool
