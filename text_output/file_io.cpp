@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "failure.hpp"
+#include "file_layer.hpp"
 #include "finalization.hpp"
 #include "hooks.hpp"
 

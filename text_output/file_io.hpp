@@ -1,6 +1,5 @@
-// The file layer: the list of open files, the checks that every operation
-// makes, the one-call write of a buffer, flushing, buffering, closing, and
-// the clean-up object that closes every open file at shutdown.
+// The file operations common to every kind of file: the checks that every
+// operation makes, the one-call write of a buffer, flushing and buffering.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +7,6 @@
 #include "afcb.hpp"
 
 namespace zeph {
-
-/// Head of the open-file list, newest first.
-afcb* open_files();
-
-/// Inserts `file` at the head of the open-file list.
-void chain_file(afcb* file);
 
 /// Fails with status_error unless `file` is open.
 void check_file_open(const afcb* file);
@@ -36,16 +29,5 @@ void make_buffered(afcb* file, std::size_t buffer_size);
 
 /// True when the stream's descriptor is a regular file.
 bool is_regular_file(std::FILE* stream);
-
-/// Closes `file` and sets the reference to null. A failure of the kind's
-/// own closing leaves the file open and the reference as it was.
-void close_file(afcb*& file);
-
-/// Start-up step of the file layer: registers the clean-up object.
-void file_layer_start_up();
-
-/// The clean-up object's finalization: closes every open file, head of the
-/// list first, then deletes the temporary files.
-void finalize_files();
 
 }  // namespace zeph

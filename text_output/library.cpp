@@ -2,7 +2,9 @@
 #include "library.hpp"
 
 #include "failure.hpp"
+#include "file_layer.hpp"
 #include "finalization.hpp"
+#include "standard_files.hpp"
 #include "start_up.hpp"
 
 namespace zeph {

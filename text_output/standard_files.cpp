@@ -1,8 +1,10 @@
 // The three standard files, static records over the process's standard
 // streams, and the current files. Standard output and standard error are
 // made unbuffered so that every byte reaches the system when it is written.
+#include "standard_files.hpp"
+
 #include "failure.hpp"
-#include "text_io.hpp"
+#include "file_layer.hpp"
 
 namespace zeph {
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "failure.hpp"
+#include "file_layer.hpp"
 #include "text_io.hpp"
 
 namespace zeph {

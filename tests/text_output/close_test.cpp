@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expect.hpp"
+#include "file_layer.hpp"
 #include "session.hpp"
 #include "streams.hpp"
 #include "text_io.hpp"
