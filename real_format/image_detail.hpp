@@ -18,8 +18,9 @@ inline constexpr std::array<long double, top_power + 1> powten = {
 inline constexpr int significant_digit_limit = 18;
 inline constexpr std::int32_t scale_limit = 5000;
 
-/// Digits of the fixed layout of the largest value, with slack.
-inline constexpr std::size_t digit_buffer_size = max_integral_digits + 255 + 16;
+/// Digits taken from a value: at most 19 (10^18 after the added half);
+/// the zeros that follow them are counted, not stored.
+inline constexpr std::size_t digit_buffer_size = 24;
 
 struct image_state {
   // A constructor, not aggregate initialisation, so that digit_buffer is
@@ -34,16 +35,17 @@ struct image_state {
   int exp;
   int frac_digits;
   char sign_char = '+';
-  long double work_value = 0;  // magnitude = work_value x 10^scale
-  std::int32_t scale = 0;
-  std::size_t digit_count = 0;
+  std::int32_t scale = 0;         // magnitude = work value x 10^scale
+  std::size_t digit_count = 0;    // digits of the number, appended zeros included
+  std::size_t stored_digits = 0;  // the first ones, held in digit_buffer; the rest are "0"
   char digit_buffer[digit_buffer_size];
 };
 
-/// Brings work_value into [10^(s-1), 10^s), adds one half, keeps scale.
-void adjust_scale(image_state& state, int s);
+/// Brings `work_value` into [10^(s-1), 10^s), adds one half and returns
+/// it, keeping state.scale in step.
+long double adjust_scale(image_state& state, long double work_value, int s);
 
-/// The digits of work_value's integral part into digit_buffer.
-void convert_integer(image_state& state);
+/// The digits of the integral part of `work_value` into digit_buffer.
+void convert_integer(image_state& state, long double work_value);
 
 }  // namespace zeph::detail

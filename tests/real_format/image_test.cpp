@@ -55,14 +55,11 @@ TEST(image, unnormal_and_scale_guards_raise_constraint_error) {
                          [] { image(extended(0x3FFF, 0x4000000000000000), 2, 5, 3); });
   char out[8];
   // Only a work value that no finite input produces can run past the limit.
-  detail::image_state zero(out, 0, 2, 5, 3);
-  zero.work_value = 0;
+  detail::image_state state(out, 0, 2, 5, 3);
   testing::expect_raises(failure_id::constraint_error, "s-imgrea:245 explicit raise",
-                         [&] { detail::adjust_scale(zero, 6); });
-  detail::image_state infinite(out, 0, 2, 5, 3);
-  infinite.work_value = inf;
+                         [&] { detail::adjust_scale(state, 0.0L, 6); });
   testing::expect_raises(failure_id::constraint_error, "s-imgrea:315 explicit raise",
-                         [&] { detail::adjust_scale(infinite, 6); });
+                         [&] { detail::adjust_scale(state, inf, 6); });
 }
 
 TEST(image, largest_value_in_the_widest_fixed_layout_fits) {
