@@ -7,9 +7,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "image_detail.hpp"
 #include "library.hpp"
 #include "real_io.hpp"
 
@@ -47,6 +49,17 @@ void zeph_image(benchmark::State& state, zeph::field fore, zeph::field aft, zeph
   run(state, [=](long double v, char* out) { return zeph::set_image_real(v, out, 0, fore, aft, exp); });
 }
 
+// The software extended path on the same values, for the ratio of the two.
+void zeph_image_software(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
+  run(state, [=](long double v, char* out) {
+    std::uint64_t significand;
+    std::uint16_t top;
+    std::memcpy(&significand, &v, 8);
+    std::memcpy(&top, reinterpret_cast<const char*>(&v) + 8, 2);
+    return zeph::detail::set_image_software({top, significand}, out, 0, fore, aft, exp);
+  });
+}
+
 void c_printf(benchmark::State& state, const char* format) {
   run(state, [=](long double v, char* out) { return std::size_t(std::snprintf(out, 1000, format, v)); });
 }
@@ -72,16 +85,19 @@ void to_chars_double(benchmark::State& state, std::chars_format form, int precis
 }
 
 BENCHMARK_CAPTURE(zeph_image, fore2_aft5_exp3, 2, 5, 3);
+BENCHMARK_CAPTURE(zeph_image_software, fore2_aft5_exp3, 2, 5, 3);
 BENCHMARK_CAPTURE(c_printf, Le5, "%.5Le");
 BENCHMARK_CAPTURE(to_chars_long_double, scientific5, std::chars_format::scientific, 5);
 BENCHMARK_CAPTURE(c_printf_double, e5_double, "%.5e");
 BENCHMARK_CAPTURE(to_chars_double, scientific5_double, std::chars_format::scientific, 5);
 
 BENCHMARK_CAPTURE(zeph_image, fore2_aft3_exp0, 2, 3, 0);
+BENCHMARK_CAPTURE(zeph_image_software, fore2_aft3_exp0, 2, 3, 0);
 BENCHMARK_CAPTURE(c_printf, Lf3, "%.3Lf");
 BENCHMARK_CAPTURE(to_chars_long_double, fixed3, std::chars_format::fixed, 3);
 
 BENCHMARK_CAPTURE(zeph_image, fore2_aft17_exp3, 2, 17, 3);
+BENCHMARK_CAPTURE(zeph_image_software, fore2_aft17_exp3, 2, 17, 3);
 BENCHMARK_CAPTURE(c_printf, Le17, "%.17Le");
 
 constexpr int file_values = 1000000;

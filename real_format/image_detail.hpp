@@ -6,15 +6,11 @@
 #include <cstdint>
 
 #include "image.hpp"
+#include "soft_extended.hpp"
 
 namespace zeph::detail {
 
-/// Powers of ten 10^0 to 10^22, each exact in the extended format.
 inline constexpr int top_power = 22;
-inline constexpr std::array<long double, top_power + 1> powten = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L,
-    1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
-
 inline constexpr int significant_digit_limit = 18;
 inline constexpr std::int32_t scale_limit = 5000;
 
@@ -41,11 +37,32 @@ struct image_state {
   char digit_buffer[digit_buffer_size];
 };
 
-/// Brings `work_value` into [10^(s-1), 10^s), adds one half and returns
-/// it, keeping state.scale in step.
-long double adjust_scale(image_state& state, long double work_value, int s);
+/// The special texts, in the order "+Inf", "-Inf", "NaN".
+enum class special : std::uint8_t { plus_infinity, minus_infinity, nan };
 
-/// The digits of the integral part of `work_value` into digit_buffer.
-void convert_integer(image_state& state, long double work_value);
+/// The text of an infinity or NaN, then its fill of "*".
+void set_special_image(image_state& st, special which);
+/// The image of zero (negative zero when `negative`).
+void set_zero_image(image_state& st, bool negative);
+/// The exponent layout once digit_buffer holds the digits and scale is set.
+void set_exponent_image(image_state& st);
+/// The fixed layout once digit_buffer holds the digits.
+void set_fixed_image(image_state& st);
+/// Appends `n` zeros after the stored digits.
+void append_zeros(image_state& st, int n);
+/// digit_buffer holds `count` digits and nothing follows them.
+void set_digits(image_state& st, std::size_t count);
+
+/// Brings `work_value` into [10^(s-1), 10^s), adds one half and returns
+/// it, keeping st.scale in step. Real is long double (x87) or soft_extended.
+template <class Real>
+Real adjust_scale(image_state& st, Real work_value, int s);
+
+/// The image routine over the x87's own arithmetic.
+std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
+                               field exp);
+/// The image routine over soft_extended: the same bytes on any platform.
+std::size_t set_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
+                               field exp);
 
 }  // namespace zeph::detail

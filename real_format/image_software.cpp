@@ -1,0 +1,57 @@
+// The image routine over soft_extended, the extended format in integer
+// code: the same bytes as the x87 path, on any platform.
+#include <array>
+#include <bit>
+
+#include "image_steps.hpp"
+
+namespace zeph::detail {
+namespace {
+
+// 10^k is 5^k x 2^k, and 5^22 fits 64 bits: every entry is exact.
+constexpr soft_extended exact_power_of_ten(int k) {
+  std::uint64_t five = 1;
+  for (int i = 0; i < k; ++i) five *= 5;
+  const int length = 64 - std::countl_zero(five);
+  return {static_cast<std::uint16_t>(16383 + k + length - 1), five << (64 - length)};
+}
+
+constexpr auto make_powers() {
+  std::array<soft_extended, top_power + 1> powers{};
+  for (int k = 0; k <= top_power; ++k) powers[k] = exact_power_of_ten(k);
+  return powers;
+}
+
+struct software {
+  using real = soft_extended;
+
+  static constexpr std::array<soft_extended, top_power + 1> powten = make_powers();
+
+  static soft_extended power(int k) { return powten[k]; }
+  static constexpr soft_extended half() { return {16382, 1ull << 63}; }
+  static constexpr soft_extended ten() { return powten[1]; }
+  static constexpr soft_extended zero() { return {}; }
+  static constexpr soft_extended largest() { return {0x7FFE, ~0ull}; }
+  static void enter() {}  // no floating-point state to prepare
+
+  static encoding decode(soft_extended value) {
+    return {(value.sign_exponent() & 0x8000) != 0,
+            static_cast<std::uint16_t>(value.sign_exponent() & 0x7FFF)};
+  }
+
+  static std::uint64_t truncate(soft_extended value) { return value.truncate(); }
+};
+
+}  // namespace
+
+template <>
+soft_extended adjust_scale<soft_extended>(image_state& st, soft_extended work_value, int s) {
+  return adjust<software>(st, work_value, s);
+}
+
+std::size_t set_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
+                               field exp) {
+  return image<software>(value, buffer, fill, fore, aft, exp);
+}
+
+}  // namespace zeph::detail

@@ -1,0 +1,180 @@
+// The steps of the image routine, written once over an arithmetic `A`:
+// A::real is the number type, A::power(k) the exact table entry 10^k, and
+// A gives half, ten, the 10^9 bound, the largest finite value, the
+// encoding's sign and exponent field, truncation and the state the unit
+// must be in. Internal: included only by the two instantiations.
+#pragma once
+
+#include <cstdint>
+
+#include "failure.hpp"
+#include "image_detail.hpp"
+
+namespace zeph::detail {
+
+struct encoding {
+  bool negative;
+  std::uint16_t exponent_field;
+};
+
+// The binary search over the table: each probe compares its own product;
+// a correction by ten at the end is not compared again.
+template <class A>
+typename A::real search_up(typename A::real work_value, int s, int& m) {
+  const auto low = A::power(s - 1), high = A::power(s);
+  int lo = 1, hi = top_power;
+  for (;;) {
+    m = (lo + hi) / 2;
+    const auto t = work_value * A::power(m);
+    if (t < low) {
+      if (lo >= hi) return ++m, t * A::ten();
+      lo = m + 1;
+    } else if (t >= high) {
+      if (lo >= hi) return --m, t / A::ten();
+      hi = m - 1;
+    } else {
+      return t;
+    }
+  }
+}
+
+template <class A>
+typename A::real search_down(typename A::real work_value, int s, int& m) {
+  const auto low = A::power(s - 1), high = A::power(s);
+  int lo = 1, hi = top_power;
+  for (;;) {
+    m = (lo + hi) / 2;
+    const auto t = work_value / A::power(m);
+    if (t < low) {
+      if (lo >= hi) return --m, t * A::ten();
+      hi = m - 1;
+    } else if (t >= high) {
+      if (lo >= hi) return ++m, t / A::ten();
+      lo = m + 1;
+    } else {
+      return t;
+    }
+  }
+}
+
+template <class A>
+typename A::real scale_up(image_state& st, typename A::real work_value, int s) {
+  const auto low = A::power(s - 1);
+  for (;;) {
+    const auto t = work_value * A::power(top_power);
+    if (!(t < low && st.scale >= -scale_limit)) break;
+    work_value = t;
+    st.scale -= top_power;
+  }
+  if (st.scale < -scale_limit) raise(failure_id::constraint_error, "s-imgrea:245 explicit raise");
+  int m;
+  work_value = search_up<A>(work_value, s, m);
+  st.scale -= m;
+  return work_value;
+}
+
+template <class A>
+typename A::real scale_down(image_state& st, typename A::real work_value, int s) {
+  const auto high = A::power(s);
+  for (;;) {
+    const auto t = work_value / A::power(top_power);
+    if (!(t >= high && st.scale <= scale_limit)) break;
+    work_value = t;
+    st.scale += top_power;
+  }
+  if (st.scale > scale_limit) raise(failure_id::constraint_error, "s-imgrea:315 explicit raise");
+  int m;
+  work_value = search_down<A>(work_value, s, m);
+  st.scale += m;
+  return work_value;
+}
+
+template <class A>
+typename A::real adjust(image_state& st, typename A::real work_value, int s) {
+  if (work_value < A::power(s - 1)) {
+    work_value = scale_up<A>(st, work_value, s);
+  } else if (work_value >= A::power(s)) {
+    work_value = scale_down<A>(st, work_value, s);
+  }
+  work_value = work_value + A::half();
+  if (work_value >= A::power(s)) {
+    // The half carried into a new leading digit.
+    work_value = work_value / A::ten();
+    st.scale += 1;
+  }
+  return work_value;
+}
+
+// work_value is never negative here and its integral part is at most
+// 10^18, so truncation fits an unsigned 64-bit integer.
+template <class A>
+void convert_integer(image_state& st, typename A::real work_value) {
+  const std::uint64_t integral = A::truncate(work_value);
+  if (work_value < A::power(9)) {
+    set_digits(st, set_image_unsigned(static_cast<std::uint32_t>(integral), st.digit_buffer, 0));
+  } else {
+    set_digits(st, set_image_long_long_unsigned(integral, st.digit_buffer, 0));
+  }
+}
+
+template <class A>
+void exponent_layout(image_state& st, typename A::real work_value) {
+  if (st.frac_digits <= significant_digit_limit - 1) {
+    convert_integer<A>(st, adjust<A>(st, work_value, st.frac_digits + 1));
+  } else {
+    convert_integer<A>(st, adjust<A>(st, work_value, significant_digit_limit));
+    const int zeros = st.frac_digits - (significant_digit_limit - 1);
+    append_zeros(st, zeros);
+    st.scale -= zeros;
+  }
+  set_exponent_image(st);
+}
+
+// Scales by 10^frac_digits in table steps; digits are taken at once while
+// the scaled magnitude stays below 10^18, else 18 of them by adjust.
+template <class A>
+void fixed_layout(image_state& st, typename A::real work_value) {
+  int remaining = st.frac_digits;
+  while (work_value < A::power(significant_digit_limit)) {
+    if (remaining == 0) {
+      convert_integer<A>(st, work_value + A::half());
+      return set_fixed_image(st);
+    }
+    if (remaining > top_power - 1) {
+      work_value = work_value * A::power(top_power);
+      remaining -= top_power;
+    } else {
+      work_value = work_value * A::power(remaining);
+      remaining = 0;
+    }
+  }
+  convert_integer<A>(st, adjust<A>(st, work_value, significant_digit_limit));
+  if (st.scale + remaining > 0) append_zeros(st, st.scale + remaining);
+  set_fixed_image(st);
+}
+
+template <class A>
+std::size_t image(typename A::real value, char* buffer, std::size_t fill, field fore, field aft, field exp) {
+  image_state st(buffer, fill, fore, aft, exp);
+  A::enter();
+  const encoding bits = A::decode(value);
+  if (bits.exponent_field == 0x7FFF) {
+    const special which = value > A::largest()    ? special::plus_infinity
+                          : value < -A::largest() ? special::minus_infinity
+                                                  : special::nan;
+    set_special_image(st, which);
+  } else if (value > A::zero()) {
+    st.exp != 0 ? exponent_layout<A>(st, value) : fixed_layout<A>(st, value);
+  } else if (value < A::zero()) {
+    st.sign_char = '-';
+    st.exp != 0 ? exponent_layout<A>(st, -value) : fixed_layout<A>(st, -value);
+  } else if (value == A::zero()) {
+    set_zero_image(st, bits.negative);
+  } else {
+    // An unnormal: valid exponent field, clear integer bit.
+    raise(failure_id::constraint_error, "s-imgrea:561 explicit raise");
+  }
+  return st.fill;
+}
+
+}  // namespace zeph::detail

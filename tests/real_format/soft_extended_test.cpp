@@ -1,0 +1,157 @@
+// The software extended type against the x87, operation by operation, on
+// random operands over the whole exponent range (subnormals, pseudo-
+// denormals, unnormals and NaNs among them) and on the rounding boundaries:
+// exact halves, the last bit, carries into a new binade, overflow and
+// gradual underflow. Then the image routine over both arithmetics.
+#include "soft_extended.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "failure.hpp"
+#include "fpu.hpp"
+#include "image_detail.hpp"
+#include "values.hpp"
+#include "worked_examples.hpp"
+
+namespace zeph {
+namespace {
+
+long double hard(soft_extended x) { return testing::extended(x.sign_exponent(), x.significand()); }
+
+soft_extended soft(long double x) {
+  std::uint64_t significand;
+  std::uint16_t top;
+  std::memcpy(&significand, &x, 8);
+  std::memcpy(&top, reinterpret_cast<const char*>(&x) + 8, 2);
+  return {top, significand};
+}
+
+bool is_nan(soft_extended x) {
+  const int field = x.sign_exponent() & 0x7FFF;
+  const bool integer = (x.significand() >> 63) != 0;
+  return (field == 0x7FFF && x.significand() != 1ull << 63) || (field != 0 && field != 0x7FFF && !integer);
+}
+
+// Bit for bit, except that any NaN matches any NaN.
+bool same(soft_extended a, soft_extended b) {
+  if (is_nan(a) || is_nan(b)) return is_nan(a) && is_nan(b);
+  return a.sign_exponent() == b.sign_exponent() && a.significand() == b.significand();
+}
+
+class operand_source {
+ public:
+  explicit operand_source(std::uint64_t seed) : random_(seed) {}
+
+  soft_extended next() {
+    std::uint64_t sig = random_();
+    auto field = static_cast<std::uint16_t>(random_() % 0x8000);
+    switch (random_() % 10) {
+      case 0:
+        field = static_cast<std::uint16_t>(random_() % 70);
+        break;  // tiny
+      case 1:
+        field = static_cast<std::uint16_t>(0x7FFE - random_() % 70);
+        break;  // huge
+      case 2:
+        field = static_cast<std::uint16_t>(0x3FFF + random_() % 128 - 64);
+        break;  // near one
+      case 3:
+        sig &= ~0ull << (40 + random_() % 24);
+        break;  // few bits: exact halves
+      case 4:
+        sig = ~0ull << (random_() % 3);
+        break;  // carries
+      case 5:
+        field = 0;
+        break;  // subnormal
+      default:
+        break;
+    }
+    if (field != 0 && random_() % 200 != 0) sig |= 1ull << 63;  // now and then an unnormal
+    if (random_() % 500 == 0) field = 0x7FFF;                   // infinities and NaNs
+    return {static_cast<std::uint16_t>(field | (random_() % 2 ? 0x8000 : 0)), sig};
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+std::string show(soft_extended a, const char* op, soft_extended b) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%04X:%016llX %s %04X:%016llX", a.sign_exponent(),
+                static_cast<unsigned long long>(a.significand()), op, b.sign_exponent(),
+                static_cast<unsigned long long>(b.significand()));
+  return text;
+}
+
+TEST(soft_extended, operations_match_the_x87) {
+  set_control_word(initial_control_word);
+  constexpr int pairs = 400000;
+  int checked = 0;
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    operand_source source(seed);
+    for (int i = 0; i < pairs; ++i) {
+      const soft_extended a = source.next(), b = source.next();
+      const long double x = hard(a), y = hard(b);
+      ASSERT_TRUE(same(a * b, soft(x * y))) << show(a, "*", b);
+      ASSERT_TRUE(same(a / b, soft(x / y))) << show(a, "/", b);
+      ASSERT_TRUE(same(a + b, soft(x + y))) << show(a, "+", b);
+      ASSERT_EQ(a < b, x < y) << show(a, "<", b);
+      ASSERT_EQ(a >= b, x >= y) << show(a, ">=", b);
+      ASSERT_EQ(a == b, x == y) << show(a, "==", b);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 3 * pairs);
+}
+
+TEST(soft_extended, truncation_matches_the_x87) {
+  std::mt19937_64 random(4);
+  for (int i = 0; i < 200000; ++i) {
+    const auto field = static_cast<std::uint16_t>(0x3FFF - 2 + random() % 65);  // 0.25 to 2^63
+    const soft_extended v{field, random() | 1ull << 63};
+    ASSERT_EQ(v.truncate(), static_cast<std::uint64_t>(hard(v)));
+  }
+}
+
+// Layouts that exercise both forms, the 18-digit limit and wide fields.
+int random_field(std::mt19937_64& random) {
+  const int kind = static_cast<int>(random() % 3);
+  return kind == 0 ? static_cast<int>(random() % 24) : kind == 1 ? static_cast<int>(random() % 256) : 255;
+}
+
+std::string image_with(bool software, soft_extended value, int fore, int aft, int exp) {
+  std::string out(max_image_length, '\0');
+  const auto f = static_cast<field>(fore), a = static_cast<field>(aft), e = static_cast<field>(exp);
+  try {
+    out.resize(software ? detail::set_image_software(value, out.data(), 0, f, a, e)
+                        : detail::set_image_hardware(hard(value), out.data(), 0, f, a, e));
+  } catch (const failure& raised) {
+    return std::string(raised.what());
+  }
+  return out;
+}
+
+TEST(soft_extended, both_paths_give_the_same_images) {
+  operand_source source(5);
+  std::mt19937_64 random(6);
+  for (int i = 0; i < 100000; ++i) {
+    const soft_extended value = source.next();
+    const int fore = random_field(random), aft = random_field(random),
+              exp = i % 3 == 0 ? 0 : random_field(random);
+    ASSERT_EQ(image_with(true, value, fore, aft, exp), image_with(false, value, fore, aft, exp))
+        << std::hex << value.sign_exponent() << ' ' << value.significand() << std::dec << " layout " << fore
+        << ',' << aft << ',' << exp;
+  }
+  for (const auto& e : testing::worked_examples()) {
+    SCOPED_TRACE(e.image);
+    EXPECT_EQ(image_with(true, soft(e.value), e.fore, e.aft, e.exp), e.image);
+  }
+}
+
+}  // namespace
+}  // namespace zeph
