@@ -23,6 +23,24 @@ inline constexpr std::size_t max_image_length = max_integral_digits + 1 + 1 + 25
 /// The room that an image of a single-precision value always fits in.
 inline constexpr std::size_t single_image_length = 3 * 255 + 2;
 
+/// The 80-bit extended encoding: sign and 15-bit exponent (bias 16383),
+/// and the 64-bit significand with its explicit integer bit.
+struct extended_bits {
+  std::uint16_t sign_exponent = 0;
+  std::uint64_t significand = 0;
+};
+
+/// The extended encoding of a single-precision value, exactly.
+extended_bits to_extended_bits(float value);
+/// The extended encoding of `value`; where long double is wider than the
+/// extended format it is rounded to a 64-bit significand, ties to even.
+extended_bits to_extended_bits(long double value);
+
+/// The image of the value that `value` encodes, as the long double form.
+/// Every encoding is accepted, pseudo-denormals and unnormals included.
+std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                           field exp);
+
 /// Writes the image of `value` at buffer[fill] onward and returns the
 /// index after its last character, so that with fill 0 the result is the
 /// image's length. The caller provides the room (see max_image_length).

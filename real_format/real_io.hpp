@@ -27,9 +27,12 @@ void put(float item, field fore = default_fore, field aft = default_aft, field e
 /// Fore). An image longer than `target` fails and leaves it unchanged.
 void put(std::span<char> target, float item, field aft = default_aft, field exp = default_exp);
 
-/// The extended forms behind the single-precision ones.
+/// The extended forms behind the single-precision ones: an extended item
+/// as a long double, or as its encoding.
 void put(text_file file, long double item, field fore, field aft, field exp);
+void put(text_file file, extended_bits item, field fore, field aft, field exp);
 void puts(std::span<char> target, long double item, field aft, field exp);
+void puts(std::span<char> target, extended_bits item, field aft, field exp);
 
 /// Places a finished item on `file` by `check_on_one_line`, then writes it.
 void put_item(text_file file, std::string_view item);

@@ -1,5 +1,7 @@
 // set_image_real on the x87 unit: the default where long double is the
 // 80-bit extended format.
+#include <cstring>
+
 #include "image_detail.hpp"
 
 namespace zeph {
@@ -7,6 +9,21 @@ namespace zeph {
 std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp) {
   return detail::set_image_hardware(value, buffer, fill, fore, aft, exp);
+}
+
+extended_bits to_extended_bits(long double value) {
+  extended_bits bits;
+  std::memcpy(&bits.significand, &value, 8);
+  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
+  return bits;
+}
+
+std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                           field exp) {
+  long double number = 0;
+  std::memcpy(&number, &value.significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&number) + 8, &value.sign_exponent, 2);
+  return detail::set_image_hardware(number, buffer, fill, fore, aft, exp);
 }
 
 }  // namespace zeph

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int denormal_place = -16445;  // exponent of the last place of a denormal
 
-soft_extended to_extended(long double value) {
+soft_extended to_soft(long double value) {
   if constexpr (std::numeric_limits<long double>::digits == 64) {
     std::uint64_t significand;
     std::uint16_t top;

@@ -19,8 +19,6 @@ using testing::extended;
 using testing::image;
 using testing::single;
 
-const long double inf = std::numeric_limits<long double>::infinity();
-
 class worked_example : public ::testing::TestWithParam<testing::example> {};
 
 TEST_P(worked_example, gives_its_image) {
@@ -33,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(image, worked_example, ::testing::ValuesIn(testing::wor
 TEST(image, strange_encodings) {
   struct row {
     const char* what;
-    long double value;
+    extended_bits value;
     const char* image;
   };
   const row rows[] = {
@@ -56,14 +54,15 @@ TEST(image, unnormal_and_scale_guards_raise_constraint_error) {
   char out[8];
   // Only a work value that no finite input produces can run past the limit.
   detail::image_state state(out, 0, 2, 5, 3);
+  const soft_extended zero{}, infinity{0x7FFF, 1ull << 63};
   testing::expect_raises(failure_id::constraint_error, "s-imgrea:245 explicit raise",
-                         [&] { detail::adjust_scale(state, 0.0L, 6); });
+                         [&] { detail::adjust_scale(state, zero, 6); });
   testing::expect_raises(failure_id::constraint_error, "s-imgrea:315 explicit raise",
-                         [&] { detail::adjust_scale(state, inf, 6); });
+                         [&] { detail::adjust_scale(state, infinity, 6); });
 }
 
 TEST(image, largest_value_in_the_widest_fixed_layout_fits) {
-  const long double largest = extended(0xFFFE, 0xFFFFFFFFFFFFFFFF);
+  const extended_bits largest = extended(0xFFFE, 0xFFFFFFFFFFFFFFFF);
   std::string buffer(max_image_length + 64, '#');
   const std::size_t length = set_image_real(largest, buffer.data(), 0, 255, 255, 0);
   EXPECT_EQ(length, 1 + max_integral_digits + 1 + 255);

@@ -60,7 +60,7 @@ TEST(put_item, line_shorter_than_the_item_fails_with_nothing_written) {
 TEST(put_item, image_is_built_before_the_file_is_examined) {
   testing::stream_log log;
   text_file input = open_text_file(testing::recording_stream(log), {.mode = file_mode::IN_FILE});
-  const long double unnormal = testing::extended(0x3FFF, 0x4000000000000000);
+  const extended_bits unnormal = testing::extended(0x3FFF, 0x4000000000000000);
   expect_raises(failure_id::status_error, "s-fileio:187", [] { put(text_file{}, a); });
   expect_raises(failure_id::mode_error, "s-fileio:189", [&] { put(input, a); });
   expect_raises(failure_id::constraint_error, "s-imgrea:561 explicit raise",

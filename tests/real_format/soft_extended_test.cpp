@@ -14,13 +14,19 @@
 #include "failure.hpp"
 #include "fpu.hpp"
 #include "image_detail.hpp"
-#include "values.hpp"
 #include "worked_examples.hpp"
 
 namespace zeph {
 namespace {
 
-long double hard(soft_extended x) { return testing::extended(x.sign_exponent(), x.significand()); }
+long double hard(soft_extended x) {
+  long double value = 0;
+  const std::uint64_t significand = x.significand();
+  const std::uint16_t top = x.sign_exponent();
+  std::memcpy(&value, &significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&value) + 8, &top, 2);
+  return value;
+}
 
 soft_extended soft(long double x) {
   std::uint64_t significand;
@@ -136,6 +142,13 @@ std::string image_with(bool software, soft_extended value, int fore, int aft, in
   return out;
 }
 
+TEST(soft_extended, hardware_scale_guards) {
+  char out[8];
+  detail::image_state state(out, 0, 2, 5, 3);
+  EXPECT_THROW(detail::adjust_scale(state, 0.0L, 6), constraint_error);
+  EXPECT_THROW(detail::adjust_scale(state, hard({0x7FFF, 1ull << 63}), 6), constraint_error);
+}
+
 TEST(soft_extended, both_paths_give_the_same_images) {
   operand_source source(5);
   std::mt19937_64 random(6);
@@ -149,7 +162,8 @@ TEST(soft_extended, both_paths_give_the_same_images) {
   }
   for (const auto& e : testing::worked_examples()) {
     SCOPED_TRACE(e.image);
-    EXPECT_EQ(image_with(true, soft(e.value), e.fore, e.aft, e.exp), e.image);
+    EXPECT_EQ(image_with(true, {e.value.sign_exponent, e.value.significand}, e.fore, e.aft, e.exp), e.image);
+    EXPECT_EQ(image_with(false, {e.value.sign_exponent, e.value.significand}, e.fore, e.aft, e.exp), e.image);
   }
 }
 

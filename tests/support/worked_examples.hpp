@@ -3,7 +3,6 @@
 // the command-line tool's.
 #pragma once
 
-#include <limits>
 #include <vector>
 
 #include "values.hpp"
@@ -11,18 +10,17 @@
 namespace zeph::testing {
 
 struct example {
-  long double value;
+  extended_bits value;
   int fore, aft, exp;
   const char* image;
 };
 
 inline const std::vector<example>& worked_examples() {
-  const long double a = single(0x420BF2D7);  // 34.987148284912109375
-  const long double near_ten = single(0x411FFF97);
-  const long double near_1e20 = single(0x60AD78EC);
-  const long double near_1e_5 = single(0x3727C5AC);
-  const long double largest_single = single(0x7F7FFFFF);
-  const long double inf = std::numeric_limits<long double>::infinity();
+  const extended_bits a = single(0x420BF2D7);  // 34.987148284912109375
+  const extended_bits near_ten = single(0x411FFF97);
+  const extended_bits near_1e20 = single(0x60AD78EC);
+  const extended_bits near_1e_5 = single(0x3727C5AC);
+  const extended_bits largest_single = single(0x7F7FFFFF);
   static const std::vector<example> examples = {
       {a, 2, 5, 3, " 3.49871E+01"},
       {a, 2, 3, 3, " 3.499E+01"},
@@ -38,14 +36,14 @@ inline const std::vector<example>& worked_examples() {
       {a, 2, 20, 0, "34.98714828491210940000"},
       {a, 2, 17, 3, " 3.49871482849121094E+01"},
       {a, 2, 20, 3, " 3.49871482849121094000E+01"},
-      {-a, 2, 5, 3, "-3.49871E+01"},
-      {-a, 2, 3, 0, "-34.987"},
-      {-a, 4, 3, 0, " -34.987"},
-      {0.0L, 2, 5, 3, " 0.00000E+00"},
-      {0.0L, 2, 3, 0, " 0.000"},
-      {0.0L, 2, 5, 1, " 0.00000E+0"},
-      {0.0L, 0, 0, 0, "0.0"},
-      {-0.0L, 2, 5, 3, "-0.00000E+00"},
+      {negated(a), 2, 5, 3, "-3.49871E+01"},
+      {negated(a), 2, 3, 0, "-34.987"},
+      {negated(a), 4, 3, 0, " -34.987"},
+      {zero, 2, 5, 3, " 0.00000E+00"},
+      {zero, 2, 3, 0, " 0.000"},
+      {zero, 2, 5, 1, " 0.00000E+0"},
+      {zero, 0, 0, 0, "0.0"},
+      {negative_zero, 2, 5, 3, "-0.00000E+00"},
       {near_ten, 2, 2, 3, " 1.00E+01"},
       {near_ten, 2, 2, 0, "10.00"},
       {near_ten, 2, 4, 0, " 9.9999"},
@@ -55,16 +53,16 @@ inline const std::vector<example>& worked_examples() {
       {near_1e_5, 2, 3, 0, " 0.000"},
       {near_1e_5, 2, 8, 0, " 0.00001000"},
       {single(0xB8D1B717), 2, 2, 0, "-0.00"},
-      {0.25L, 2, 1, 0, " 0.3"},
-      {-0.25L, 2, 1, 0, "-0.3"},
+      {single(0x3E800000), 2, 1, 0, " 0.3"},
+      {single(0xBE800000), 2, 1, 0, "-0.3"},
       {largest_single, 2, 5, 3, " 3.40282E+38"},
       {largest_single, 2, 1, 0, "340282346638528860000000000000000000000.0"},
       {extended(16388, 0x9C39573F777538A0), 2, 17, 3, " 3.90559968868886293E+01"},
-      {inf, 2, 5, 3, "+Inf********"},
-      {inf, 3, 0, 0, "+Inf"},
-      {-inf, 2, 5, 0, "-Inf****"},
-      {std::numeric_limits<long double>::quiet_NaN(), 2, 5, 3, "NaN*********"},
-      {std::numeric_limits<long double>::quiet_NaN(), 0, 0, 0, "NaN"},
+      {infinity, 2, 5, 3, "+Inf********"},
+      {infinity, 3, 0, 0, "+Inf"},
+      {negated(infinity), 2, 5, 0, "-Inf****"},
+      {quiet_nan, 2, 5, 3, "NaN*********"},
+      {quiet_nan, 0, 0, 0, "NaN"},
   };
   return examples;
 }

@@ -117,18 +117,17 @@ TEST(image_tool, table_of_the_demonstration_value) {
   EXPECT_EQ(result.status, 0);
 }
 
-std::string extended_bits(long double value) {
-  unsigned char bytes[10];
-  std::memcpy(bytes, &value, sizeof bytes);
-  char text[24] = "0x";
-  for (int i = 9; i >= 0; --i) std::snprintf(text + 2 + 2 * (9 - i), 3, "%02X", bytes[i]);
+std::string hex_bits(extended_bits value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%04X%016llX", value.sign_exponent,
+                static_cast<unsigned long long>(value.significand));
   return text;
 }
 
 TEST(image_tool, agrees_with_the_library_on_the_worked_examples) {
   std::string input, expected;
   for (const auto& e : testing::worked_examples()) {
-    input += extended_bits(e.value) + " " + std::to_string(e.fore) + " " + std::to_string(e.aft) + " " +
+    input += hex_bits(e.value) + " " + std::to_string(e.fore) + " " + std::to_string(e.aft) + " " +
              std::to_string(e.exp) + "\n";
     expected += std::string(e.image) + "\n";
   }

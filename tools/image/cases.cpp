@@ -21,10 +21,10 @@ std::string failure_text(const failure& raised) {
 
 void write_image(const value& v, const layout& shape) {
   const auto aft = static_cast<field>(shape.aft), exp = static_cast<field>(shape.exp);
-  if (shape.width < 0) return put(standard_output(), v.number, static_cast<field>(shape.fore), aft, exp);
+  if (shape.width < 0) return put(standard_output(), v.bits, static_cast<field>(shape.fore), aft, exp);
   std::array<char, max_image_length> target;
   const std::span<char> room(target.data(), static_cast<std::size_t>(shape.width));
-  puts(room, v.number, aft, exp);
+  puts(room, v.bits, aft, exp);
   put(standard_output(), std::string_view(room.data(), room.size()));
 }
 

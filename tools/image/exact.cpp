@@ -4,7 +4,6 @@
 #include "exact.hpp"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace zeph::tool {
@@ -44,11 +43,9 @@ std::string to_string(const big& number) {
 
 }  // namespace
 
-std::string exact_decimal(long double value) {
-  std::uint64_t significand;
-  std::uint16_t top;
-  std::memcpy(&significand, &value, 8);
-  std::memcpy(&top, reinterpret_cast<const char*>(&value) + 8, 2);
+std::string exact_decimal(extended_bits value) {
+  std::uint64_t significand = value.significand;
+  const std::uint16_t top = value.sign_exponent;
   const bool negative = (top & 0x8000) != 0;
   const int field = top & 0x7FFF;
   const std::string sign = negative ? "-" : "";

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "image.hpp"
+
 namespace zeph::tool {
 
 /// Every digit of `value` ("inf", "-inf" and "nan" for the specials).
-std::string exact_decimal(long double value);
+std::string exact_decimal(extended_bits value);
 
 }  // namespace zeph::tool

@@ -24,22 +24,15 @@ constexpr int last_exp = 3;
 std::string bits_of(const value& v) {
   char text[40];
   if (v.single) {
-    const float f = static_cast<float>(v.number);
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    std::snprintf(text, sizeof text, "0x%08X (single precision)", bits);
+    std::snprintf(text, sizeof text, "0x%08X (single precision)", v.single_bits);
   } else {
-    std::uint64_t significand;
-    std::uint16_t top;
-    std::memcpy(&significand, &v.number, 8);
-    std::memcpy(&top, reinterpret_cast<const char*>(&v.number) + 8, 2);
-    std::snprintf(text, sizeof text, "0x%04X%016llX (extended)", top,
-                  static_cast<unsigned long long>(significand));
+    std::snprintf(text, sizeof text, "0x%04X%016llX (extended)", v.bits.sign_exponent,
+                  static_cast<unsigned long long>(v.bits.significand));
   }
   return text;
 }
 
-std::string cell(long double number, int aft, int exp) {
+std::string cell(extended_bits number, int aft, int exp) {
   try {
     std::string image(max_image_length, '\0');
     image.resize(set_image_real(number, image.data(), 0, table_fore, static_cast<field>(aft),
@@ -63,13 +56,13 @@ bool run_table(std::string_view text, bool extended) {
   }
   print_line("value  " + std::string(text));
   print_line("bits   " + bits_of(*v));
-  print_line("exact  " + exact_decimal(v->number));
+  print_line("exact  " + exact_decimal(v->bits));
   print_line("");
   std::array<std::array<std::string, last_exp + 1>, last_aft + 1> grid;
   std::array<std::size_t, last_exp + 1> width{};
   for (int aft = 0; aft <= last_aft; ++aft) {
     for (int exp = 0; exp <= last_exp; ++exp) {
-      grid[aft][exp] = cell(v->number, aft, exp);
+      grid[aft][exp] = cell(v->bits, aft, exp);
       width[exp] = std::max({width[exp], grid[aft][exp].size(), std::size_t{5}});
     }
   }

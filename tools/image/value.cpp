@@ -63,18 +63,13 @@ std::optional<value> parse_bits(std::string_view hex, std::string& error) {
     error = "not a hex digit in the bit pattern";
     return std::nullopt;
   }
-  value result{0, single};
   if (single) {
     const auto bits = static_cast<std::uint32_t>(*top);
     float f;
     std::memcpy(&f, &bits, sizeof f);
-    result.number = f;
-  } else {
-    const auto sign_exponent = static_cast<std::uint16_t>(*top);
-    std::memcpy(&result.number, &*significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&result.number) + 8, &sign_exponent, 2);
+    return value{to_extended_bits(f), true, bits};
   }
-  return result;
+  return value{{static_cast<std::uint16_t>(*top), *significand}, false, 0};
 }
 
 }  // namespace
@@ -86,8 +81,11 @@ std::optional<value> parse_value(std::string_view text, bool extended, std::stri
     return std::nullopt;
   }
   const std::string copy(text);
-  if (extended) return value{std::strtold(copy.c_str(), nullptr), false};
-  return value{std::strtof(copy.c_str(), nullptr), true};
+  if (extended) return value{to_extended_bits(std::strtold(copy.c_str(), nullptr)), false, 0};
+  const float single = std::strtof(copy.c_str(), nullptr);
+  std::uint32_t bits;
+  std::memcpy(&bits, &single, sizeof bits);
+  return value{to_extended_bits(single), true, bits};
 }
 
 std::optional<long> parse_number(std::string_view text, long low, long high) {

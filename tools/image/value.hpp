@@ -3,16 +3,20 @@
 // digits (single) or 20 (extended: sign and exponent, then significand).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "image.hpp"
 
 namespace zeph::tool {
 
 /// A value to lay out, and whether it came as a single-precision value.
 struct value {
-  long double number;
+  extended_bits bits;
   bool single;
+  std::uint32_t single_bits;  // when single
 };
 
 /// Parses `text`; on failure returns nothing and sets `error`.
