@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "fpu.hpp"
 #include "image_steps.hpp"
+#include "x87.hpp"
 
 namespace zeph::detail {
 namespace {

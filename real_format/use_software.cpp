@@ -38,9 +38,19 @@ soft_extended to_soft(long double value) {
 
 }  // namespace
 
+extended_bits to_extended_bits(long double value) {
+  const soft_extended soft = to_soft(value);
+  return {soft.sign_exponent(), soft.significand()};
+}
+
 std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp) {
-  return detail::set_image_software(to_extended(value), buffer, fill, fore, aft, exp);
+  return detail::set_image_software(to_soft(value), buffer, fill, fore, aft, exp);
+}
+
+std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                           field exp) {
+  return detail::set_image_software({value.sign_exponent, value.significand}, buffer, fill, fore, aft, exp);
 }
 
 }  // namespace zeph

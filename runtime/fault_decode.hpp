@@ -1,6 +1,8 @@
-// What the machine state says about a fault on x86-64 Linux: the divisor of
-// a faulting div or idiv, privileged opcodes, the floating-point exceptions
-// that were pending, and whether a byte of memory can be read.
+// What the machine state says about a fault, and what must be restored
+// before a failure is thrown from the handler: the divisor of a faulting
+// division, privileged opcodes, the floating-point exceptions that were
+// pending, the alignment-check flag, and whether a byte can be read. x86-64
+// decodes all of these; other machines answer conservatively.
 #pragma once
 
 #include <ucontext.h>
@@ -23,6 +25,14 @@ unsigned pending_fp_exceptions(const ucontext_t& context);
 
 /// True when the x87 status word shows a stack fault.
 bool is_fp_stack_fault(const ucontext_t& context);
+
+/// Clears the alignment-check flag, which an alignment fault leaves set.
+/// The handler calls it first, before any access that could be unaligned.
+void clear_alignment_check();
+
+/// Gives the interrupted code its floating-point control back, with the
+/// exception flags that caused the fault cleared.
+void restore_fp_control(const ucontext_t& context);
 
 /// Prepares the read test; call once, outside any handler.
 void open_read_probe();

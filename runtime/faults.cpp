@@ -122,14 +122,9 @@ fault_kind classify(int signal, const siginfo_t& info, const ucontext_t& context
   }
 }
 
-// The handler runs with the interrupted code's floating-point unit reset by
-// the kernel; the code that catches the failure gets its own control back,
-// with the exception flags that caused the fault cleared.
 void restore_interrupted_state(const ucontext_t& context) {
   sigprocmask(SIG_SETMASK, &context.uc_sigmask, nullptr);
-  const std::uint16_t control = context.uc_mcontext.fpregs->cwd;
-  const std::uint32_t mxcsr = context.uc_mcontext.fpregs->mxcsr & ~0x3Fu;
-  asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1" : : "m"(control), "m"(mxcsr) : "memory");
+  detail::restore_fp_control(context);
 }
 
 }  // namespace
@@ -137,7 +132,7 @@ void restore_interrupted_state(const ucontext_t& context) {
 void SEH_error_handler(int signal, siginfo_t* info, void* context) {
   // First of all: an alignment fault leaves EFLAGS.AC set in the handler,
   // and any unaligned access in what follows would fault again.
-  asm volatile("pushfq\n\tandl $~0x40000, (%%rsp)\n\tpopfq" : : : "memory", "cc");
+  detail::clear_alignment_check();
   const auto& machine = *static_cast<const ucontext_t*>(context);
   restore_interrupted_state(machine);
   const fault_kind kind = classify(signal, *info, machine);

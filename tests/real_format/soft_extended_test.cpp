@@ -12,9 +12,9 @@
 #include <string>
 
 #include "failure.hpp"
-#include "fpu.hpp"
 #include "image_detail.hpp"
 #include "worked_examples.hpp"
+#include "x87.hpp"
 
 namespace zeph {
 namespace {

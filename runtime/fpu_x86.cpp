@@ -1,5 +1,6 @@
-// Start-up state of the floating-point units.
+// Start-up state of the x87 unit and MXCSR.
 #include "fpu.hpp"
+#include "x87.hpp"
 
 namespace zeph {
 

@@ -1,14 +1,8 @@
-// Decoding the faulting instruction and machine state. The read test writes
-// one byte from the address into a non-blocking pipe: the kernel answers
-// EFAULT when the byte cannot be read, without touching it from user space.
-#include "fault_decode.hpp"
-
-#include <fcntl.h>
-#include <unistd.h>
-
+// Decoding the faulting instruction and machine state on x86-64 Linux.
 #include <array>
-#include <cerrno>
 #include <cstring>
+
+#include "fault_decode.hpp"
 
 namespace zeph::detail {
 namespace {
@@ -18,8 +12,6 @@ namespace {
 constexpr std::array<int, 16> register_slots = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP,
                                                 REG_RSI, REG_RDI, REG_R8,  REG_R9,  REG_R10, REG_R11,
                                                 REG_R12, REG_R13, REG_R14, REG_R15};
-
-int read_probe[2] = {-1, -1};
 
 std::uint64_t reg(const ucontext_t& context, unsigned index) {
   return static_cast<std::uint64_t>(context.uc_mcontext.gregs[register_slots[index & 15]]);
@@ -144,18 +136,16 @@ bool is_fp_stack_fault(const ucontext_t& context) {
   return (fp->swd & 0x40) != 0 && (fp->swd & ~fp->cwd & 0x01) != 0;
 }
 
-void open_read_probe() {
-  if (read_probe[0] < 0 && pipe2(read_probe, O_NONBLOCK | O_CLOEXEC) != 0) read_probe[0] = read_probe[1] = -1;
+void clear_alignment_check() {
+  asm volatile("pushfq\n\tandl $~0x40000, (%%rsp)\n\tpopfq" : : : "memory", "cc");
 }
 
-bool is_readable(std::uintptr_t address) {
-  if (read_probe[1] < 0) return false;
-  const int saved = errno;
-  const bool readable = ::write(read_probe[1], reinterpret_cast<const void*>(address), 1) == 1;
-  char drained;
-  if (readable) (void)!::read(read_probe[0], &drained, 1);
-  errno = saved;
-  return readable;
+// The kernel resets the unit for the handler, so the code that catches the
+// failure would otherwise run with the handler's state.
+void restore_fp_control(const ucontext_t& context) {
+  const std::uint16_t control = context.uc_mcontext.fpregs->cwd;
+  const std::uint32_t mxcsr = context.uc_mcontext.fpregs->mxcsr & ~0x3Fu;
+  asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1" : : "m"(control), "m"(mxcsr) : "memory");
 }
 
 }  // namespace zeph::detail
