@@ -1,6 +1,8 @@
-// Decimal digit generators: the digit count comes from a table of powers,
-// then digits are written from the right two at a time from a pair table.
+// Decimal digit generators: the digit count comes from the bit length and a
+// table of powers, then digits are written from the right two at a time
+// from a pair table.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "image.hpp"
@@ -24,10 +26,15 @@ constexpr auto powers_of_ten = [] {
   return powers;
 }();
 
+// From the bit length: 1233 / 4096 is just above log10(2), so the guess is
+// the length or one less, and one comparison settles it.
+// Setting the low bit changes no comparison with a power of ten above 1,
+// and makes 0 count as one digit.
 std::size_t decimal_length(std::uint64_t value) {
-  std::size_t length = 1;
-  while (length < powers_of_ten.size() && value >= powers_of_ten[length]) ++length;
-  return length;
+  value |= 1;
+  const auto bits = static_cast<std::size_t>(64 - std::countl_zero(value));
+  const std::size_t guess = bits * 1233 >> 12;
+  return guess + (guess < powers_of_ten.size() && value >= powers_of_ten[guess] ? 1 : 0);
 }
 
 template <class Unsigned>

@@ -3,7 +3,6 @@
 // texts of zero, the infinities and NaN. Nothing here depends on the
 // arithmetic that found the digits.
 #include <algorithm>
-#include <cstring>
 
 #include "image_detail.hpp"
 
@@ -12,14 +11,17 @@ namespace {
 
 void set(image_state& st, char c) { st.buffer[st.fill++] = c; }
 
+// Runs are short (a few blanks, digits or zeros), so plain loops beat the
+// library calls that memset and memcpy would be.
 void set_repeated(image_state& st, char c, int n) {
-  if (n <= 0) return;
-  std::memset(st.buffer + st.fill, c, static_cast<std::size_t>(n));
-  st.fill += static_cast<std::size_t>(n);
+  char* out = st.buffer + st.fill;
+  for (int i = 0; i < n; ++i) out[i] = c;
+  st.fill += n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 void set_text(image_state& st, const char* text, std::size_t length) {
-  std::memcpy(st.buffer + st.fill, text, length);
+  char* out = st.buffer + st.fill;
+  for (std::size_t i = 0; i < length; ++i) out[i] = text[i];
   st.fill += length;
 }
 
@@ -34,11 +36,12 @@ void set_blanks_and_sign(image_state& st, int n) {
 
 // Digit positions s to e, counted from 1: stored digits, then zeros.
 void set_digs(image_state& st, std::size_t s, std::size_t e) {
-  if (s > e) return;
-  const std::size_t stored_end = std::min(e, st.stored_digits);
+  const std::size_t stored_end = e < st.stored_digits ? e : st.stored_digits;
   if (s <= stored_end) set_text(st, st.digit_buffer + s - 1, stored_end - s + 1);
-  const std::size_t zeros_from = std::max(s, st.stored_digits + 1);
-  if (zeros_from <= e) set_repeated(st, '0', static_cast<int>(e - zeros_from + 1));
+  if (e > st.stored_digits) {
+    const std::size_t zeros_from = s > st.stored_digits ? s : st.stored_digits + 1;
+    set_repeated(st, '0', static_cast<int>(e - zeros_from + 1));
+  }
 }
 
 void set_zeros(image_state& st, int n) { set_repeated(st, '0', n); }

@@ -1,7 +1,10 @@
-// Stack bounds from pthread_getattr_np and the soft RLIMIT_STACK.
+// Stack bounds from the stack pointer at start-up and the soft RLIMIT_STACK.
+// An overflow faults below the start-up frame and above the stack's lowest
+// reach, so those two give the range without reading /proc/self/maps, as
+// pthread_getattr_np does: that read alone costs more instructions than the
+// whole demonstration.
 #include "stack_guard.hpp"
 
-#include <pthread.h>
 #include <sys/resource.h>
 
 namespace zeph::detail {
@@ -21,17 +24,13 @@ void set_soft_limit(rlim_t limit) {
   (void)setrlimit(RLIMIT_STACK, &current);  // without it, overflow still faults
 }
 
-void find_bounds() {
-  pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
-  void* address = nullptr;
-  std::size_t size = 0;
-  if (pthread_attr_getstack(&attributes, &address, &size) == 0) {
-    stack_high = reinterpret_cast<std::uintptr_t>(address) + size;
-    const std::uintptr_t reach = full_limit != RLIM_INFINITY ? full_limit : size;
-    stack_low = reach < stack_high ? stack_high - reach : 0;
-  }
-  pthread_attr_destroy(&attributes);
+constexpr std::uintptr_t default_reach = 8 * 1024 * 1024;  // when the limit is unlimited
+
+[[gnu::noinline]] void find_bounds() {
+  const char here = 0;
+  stack_high = reinterpret_cast<std::uintptr_t>(&here);
+  const std::uintptr_t reach = full_limit != RLIM_INFINITY ? full_limit : default_reach;
+  stack_low = reach < stack_high ? stack_high - reach : 0;
 }
 
 }  // namespace
