@@ -74,17 +74,23 @@ void set_zero_image(image_state& st, bool negative) {
 
 void set_exponent_image(image_state& st) {
   set_blanks_and_sign(st, st.fore - 1);
-  set_digs(st, 1, 1);
-  set(st, '.');
-  set_digs(st, 2, st.digit_count);
+  if (st.digit_count == st.stored_digits) {  // the usual case: no appended zeros
+    set(st, st.digit_buffer[0]);
+    set(st, '.');
+    set_text(st, st.digit_buffer + 1, st.digit_count - 1);
+  } else {
+    set_digs(st, 1, 1);
+    set(st, '.');
+    set_digs(st, 2, st.digit_count);
+  }
   set(st, 'E');
   const std::int32_t exponent_value = st.scale + st.frac_digits;
   set(st, exponent_value < 0 ? '-' : '+');
   // The exponent's digits are never cut, whatever Exp says.
   const auto magnitude = static_cast<std::uint32_t>(exponent_value < 0 ? -exponent_value : exponent_value);
-  set_digits(st, set_image_unsigned(magnitude, st.digit_buffer, 0));
-  set_zeros(st, st.exp - 1 - static_cast<int>(st.digit_count));
-  set_digs(st, 1, st.digit_count);
+  const std::size_t digits = set_image_unsigned(magnitude, st.digit_buffer, 0);
+  set_zeros(st, st.exp - 1 - static_cast<int>(digits));
+  set_text(st, st.digit_buffer, digits);
 }
 
 void set_fixed_image(image_state& st) {

@@ -69,8 +69,8 @@ void release_record(afcb* file) {
   file->afcb_free();
 }
 
-void set_buffering(afcb* file, int mode, std::size_t size) {
-  if (std::setvbuf(file->stream, nullptr, mode, size) != 0) {
+void set_buffering(afcb* file, int mode, std::size_t size, char* buffer = nullptr) {
+  if (std::setvbuf(file->stream, buffer, mode, size) != 0) {
     raise(failure_id::use_error, "setvbuf refused the buffering mode");
   }
 }
@@ -112,9 +112,13 @@ void flush(afcb* file) {
 
 void make_unbuffered(afcb* file) { set_buffering(file, _IONBF, 0); }
 
-void make_line_buffered(afcb* file, std::size_t buffer_size) { set_buffering(file, _IOLBF, buffer_size); }
+void make_line_buffered(afcb* file, std::size_t buffer_size, char* buffer) {
+  set_buffering(file, _IOLBF, buffer_size, buffer);
+}
 
-void make_buffered(afcb* file, std::size_t buffer_size) { set_buffering(file, _IOFBF, buffer_size); }
+void make_buffered(afcb* file, std::size_t buffer_size, char* buffer) {
+  set_buffering(file, _IOFBF, buffer_size, buffer);
+}
 
 bool is_regular_file(std::FILE* stream) {
   struct stat status;

@@ -24,8 +24,11 @@ void flush(afcb* file);
 /// Stream buffering; `make_unbuffered` is what start-up gives the
 /// standard output and error streams.
 void make_unbuffered(afcb* file);
-void make_line_buffered(afcb* file, std::size_t buffer_size);
-void make_buffered(afcb* file, std::size_t buffer_size);
+/// With no `buffer` the C library chooses one, except that a stream already
+/// made unbuffered keeps its one-byte buffer: give such a stream a buffer,
+/// which must then outlive every use of the stream.
+void make_line_buffered(afcb* file, std::size_t buffer_size, char* buffer = nullptr);
+void make_buffered(afcb* file, std::size_t buffer_size, char* buffer = nullptr);
 
 /// True when the stream's descriptor is a regular file.
 bool is_regular_file(std::FILE* stream);

@@ -34,21 +34,26 @@ struct words {
   std::size_t size = 0;
 };
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 words split(std::string_view line) {
   words found;
-  for (std::size_t at = 0; at < line.size() && found.size < found.word.size();) {
-    const std::size_t start = line.find_first_not_of(" \t\r", at);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
-    found.word[found.size++] = line.substr(start, end - start);
-    at = end;
+  std::size_t at = 0;
+  while (found.size < found.word.size()) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    if (at == line.size()) break;
+    const std::size_t start = at;
+    while (at < line.size() && !is_blank(line[at])) ++at;
+    found.word[found.size++] = line.substr(start, at - start);
   }
   return found;
 }
 
+// A blank line is no case: it gives no output line.
 bool run_line(std::string_view line, layout shape, bool extended, const place& where) {
   const words found = split(line);
   const auto& word = found.word;
+  if (found.size == 0) return true;
   if (found.size != 1 && found.size != 4) {
     complain(where.text() + ": expected VALUE or VALUE FORE AFT EXP");
     new_line(standard_output(), 1);
@@ -102,7 +107,6 @@ bool run_lines(const layout& shape, bool extended) {
   long number = 0;
   auto take = [&](std::string_view line) {
     ++number;
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
     ok = run_line(line, shape, extended, {"line", number}) && ok;
   };
   for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), stdin)) != 0;) {

@@ -120,7 +120,10 @@ bool run(const options& o) {
 
 int run_with_library(const options& o) {
   zeph::library_start_up();
-  zeph::make_buffered(zeph::standard_output(), 1 << 16);
+  // Standard output starts unbuffered; bulk output wants a real buffer, and
+  // a static one outlives the flush at exit.
+  static char output_buffer[1 << 16];
+  zeph::make_buffered(zeph::standard_output(), sizeof output_buffer, output_buffer);
   try {
     const bool ok = run(o);
     zeph::flush(zeph::standard_output());

@@ -2,6 +2,7 @@
 // the C library's strtof or strtold, which round correctly to nearest.
 #include "value.hpp"
 
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -39,15 +40,24 @@ bool is_special(std::string_view text) {
   return lower == "inf" || lower == "infinity" || lower == "nan";
 }
 
+// The value of each hex digit character, 16 for anything else.
+constexpr auto hex_values = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(16);
+  for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 6; ++i) values['a' + i] = values['A' + i] = static_cast<std::uint8_t>(10 + i);
+  return values;
+}();
+
 std::optional<std::uint64_t> parse_hex(std::string_view text) {
   std::uint64_t bits = 0;
+  unsigned bad = 0;
   for (char c : text) {
-    const int digit = is_digit(c)                                          ? c - '0'
-                      : (std::tolower(c) >= 'a' && std::tolower(c) <= 'f') ? std::tolower(c) - 'a' + 10
-                                                                           : -1;
-    if (digit < 0) return std::nullopt;
-    bits = bits << 4 | static_cast<unsigned>(digit);
+    const unsigned digit = hex_values[static_cast<unsigned char>(c)];
+    bad |= digit & 16;
+    bits = bits << 4 | (digit & 15);
   }
+  if (bad != 0) return std::nullopt;
   return bits;
 }
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# zeph-image's bulk mode against a C program doing the same job with
+# snprintf("%12.5LE\n"): 10^6 lines of single-precision bit patterns, both
+# run alternately nine times; medians of the processor time (user + system),
+# which a busy machine disturbs less than the wall clock.
+# Usage: bench/tool_speed.sh [build-dir]
+set -euo pipefail
+build=${1:-build/default}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+gcc -O2 "$here/tool_peer.c" -o "$work/tool_peer"
+python3 -c 'import random
+random.seed(1)
+print("\n".join("0x%08X" % random.choice([random.getrandbits(32) & 0x7F7FFFFF | random.getrandbits(1) << 31])
+                for _ in range(10**6)))' > "$work/input"
+
+seconds() {
+  /usr/bin/time -f '%U + %S' -o "$work/time" "$@" < "$work/input" > /dev/null
+  bc -l < "$work/time"
+}
+
+for _ in 1 2 3 4 5 6 7 8 9; do
+  seconds "$build/bin/zeph-image" >> "$work/zeph"
+  seconds "$work/tool_peer" >> "$work/peer"
+done
+median() { sort -n "$1" | sed -n 5p; }
+zeph=$(median "$work/zeph")
+peer=$(median "$work/peer")
+printf 'zeph-image %.3f s, C peer %.3f s, zeph-image is %.2fx faster\n' "$zeph" "$peer" "$(echo "$peer / $zeph" | bc -l)"
