@@ -17,10 +17,13 @@ struct encoding {
   std::uint16_t exponent_field;
 };
 
+// The steps are inlined into one function so that the work value stays in
+// registers: an extended value spilled to memory costs a slow 80-bit store.
+
 // The binary search over the table: each probe compares its own product;
 // a correction by ten at the end is not compared again.
 template <class A>
-typename A::real search_up(typename A::real work_value, int s, int& m) {
+[[gnu::always_inline]] inline typename A::real search_up(typename A::real work_value, int s, int& m) {
   const auto low = A::power(s - 1), high = A::power(s);
   int lo = 1, hi = top_power;
   for (;;) {
@@ -39,7 +42,7 @@ typename A::real search_up(typename A::real work_value, int s, int& m) {
 }
 
 template <class A>
-typename A::real search_down(typename A::real work_value, int s, int& m) {
+[[gnu::always_inline]] inline typename A::real search_down(typename A::real work_value, int s, int& m) {
   const auto low = A::power(s - 1), high = A::power(s);
   int lo = 1, hi = top_power;
   for (;;) {
@@ -58,7 +61,7 @@ typename A::real search_down(typename A::real work_value, int s, int& m) {
 }
 
 template <class A>
-typename A::real scale_up(image_state& st, typename A::real work_value, int s) {
+[[gnu::always_inline]] inline typename A::real scale_up(image_state& st, typename A::real work_value, int s) {
   const auto low = A::power(s - 1);
   for (;;) {
     const auto t = work_value * A::power(top_power);
@@ -74,7 +77,8 @@ typename A::real scale_up(image_state& st, typename A::real work_value, int s) {
 }
 
 template <class A>
-typename A::real scale_down(image_state& st, typename A::real work_value, int s) {
+[[gnu::always_inline]] inline typename A::real scale_down(image_state& st, typename A::real work_value,
+                                                          int s) {
   const auto high = A::power(s);
   for (;;) {
     const auto t = work_value / A::power(top_power);
@@ -90,7 +94,7 @@ typename A::real scale_down(image_state& st, typename A::real work_value, int s)
 }
 
 template <class A>
-typename A::real adjust(image_state& st, typename A::real work_value, int s) {
+[[gnu::always_inline]] inline typename A::real adjust(image_state& st, typename A::real work_value, int s) {
   if (work_value < A::power(s - 1)) {
     work_value = scale_up<A>(st, work_value, s);
   } else if (work_value >= A::power(s)) {
@@ -108,7 +112,7 @@ typename A::real adjust(image_state& st, typename A::real work_value, int s) {
 // work_value is never negative here and its integral part is at most
 // 10^18, so truncation fits an unsigned 64-bit integer.
 template <class A>
-void convert_integer(image_state& st, typename A::real work_value) {
+[[gnu::always_inline]] inline void convert_integer(image_state& st, typename A::real work_value) {
   const std::uint64_t integral = A::truncate(work_value);
   if (work_value < A::power(9)) {
     set_digits(st, set_image_unsigned(static_cast<std::uint32_t>(integral), st.digit_buffer, 0));
@@ -118,7 +122,7 @@ void convert_integer(image_state& st, typename A::real work_value) {
 }
 
 template <class A>
-void exponent_layout(image_state& st, typename A::real work_value) {
+[[gnu::always_inline]] inline void exponent_layout(image_state& st, typename A::real work_value) {
   if (st.frac_digits <= significant_digit_limit - 1) {
     convert_integer<A>(st, adjust<A>(st, work_value, st.frac_digits + 1));
   } else {
@@ -133,7 +137,7 @@ void exponent_layout(image_state& st, typename A::real work_value) {
 // Scales by 10^frac_digits in table steps; digits are taken at once while
 // the scaled magnitude stays below 10^18, else 18 of them by adjust.
 template <class A>
-void fixed_layout(image_state& st, typename A::real work_value) {
+[[gnu::always_inline]] inline void fixed_layout(image_state& st, typename A::real work_value) {
   int remaining = st.frac_digits;
   while (work_value < A::power(significant_digit_limit)) {
     if (remaining == 0) {
