@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "program.hpp"
+#include "provoke.hpp"
 #include "real_io.hpp"
 #include "start_up.hpp"
 
@@ -37,23 +38,9 @@ void unmask_sse(unsigned exception_bit) {
   asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
 }
 
-volatile int never = -1;  // keeps the recursion formally bounded
-
-[[gnu::noinline]] int recurse(int depth) {
-  if (depth == never) return 0;
-  volatile char pad[1024];
-  pad[depth % 1024] = static_cast<char>(depth);
-  return recurse(depth + 1) + pad[0];
-}
-
-// The faults are provoked in assembly: in C++ they would be undefined
-// behaviour, which the sanitizers report before the processor can fault.
-void store_to(std::uintptr_t address) { asm volatile("movl $1, (%0)" : : "r"(address) : "memory"); }
-
-int divide(int dividend, int divisor) {
-  asm volatile("cltd\n\tidivl %1" : "+a"(dividend) : "r"(divisor) : "edx", "cc");
-  return dividend;
-}
+using zeph::testing::divide;
+using zeph::testing::recurse;
+using zeph::testing::store_to;
 
 void access_unaligned() { store_to(unmapped); }
 

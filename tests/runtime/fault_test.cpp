@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "expect.hpp"
+#include "provoke.hpp"
 #include "start_up.hpp"
 
 namespace zeph {
@@ -14,27 +15,9 @@ volatile int zero = 0;
 volatile std::uintptr_t unmapped = 0x13;
 volatile int sink = 0;
 
-volatile int never = -1;  // keeps the recursion formally bounded
-
-[[gnu::noinline]] int recurse(int depth) {
-  if (depth == never) return 0;
-  volatile char pad[1024];
-  pad[depth % 1024] = static_cast<char>(depth);
-  return recurse(depth + 1) + pad[0];
-}
-
-// In assembly: as C++ these would be undefined behaviour, which the
-// sanitizers report before the processor can fault.
-int load_from(std::uintptr_t address) {
-  int value;
-  asm volatile("movl (%1), %0" : "=r"(value) : "r"(address) : "memory");
-  return value;
-}
-
-int divide(int dividend, int divisor) {
-  asm volatile("cltd\n\tidivl %1" : "+a"(dividend) : "r"(divisor) : "edx", "cc");
-  return dividend;
-}
+using testing::divide;
+using testing::load_from;
+using testing::recurse;
 
 class fault_in_process : public ::testing::Test {
  protected:
