@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,44 +68,51 @@ int field_option(std::string_view name, std::string_view text, long high) {
   return static_cast<int>(*number);
 }
 
+// One option `name`, whose value (if it takes one) `next` gives; returns
+// whether it ends the parse with help or the version.
+std::optional<outcome> take_option(std::string_view name, options& o,
+                                   const std::function<std::string_view()>& next) {
+  if (name == "help") return outcome::help;
+  if (name == "version") return outcome::version;
+  if (name == "extended") {
+    o.extended = true;
+  } else if (name == "table") {
+    o.table = true;
+  } else if (name == "fore") {
+    o.shape.fore = field_option(name, next(), 255);
+  } else if (name == "aft") {
+    o.shape.aft = field_option(name, next(), 255);
+  } else if (name == "exp") {
+    o.shape.exp = field_option(name, next(), 255);
+  } else if (name == "width") {
+    o.shape.width = field_option(name, next(), static_cast<long>(zeph::max_image_length));
+  } else {
+    throw usage_error{"unknown option '--" + std::string(name) + "'"};
+  }
+  return std::nullopt;
+}
+
 // Options start with "--"; anything else, "-1.5" included, is a value.
 outcome parse(int argc, char** argv, options& o) {
   bool only_values = false;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+    const std::string_view arg = argv[i];
     if (only_values || !arg.starts_with("--")) {
       o.values.emplace_back(i, arg);
       continue;
     }
-    std::string_view name = arg.substr(2), inline_value;
-    const bool has_inline = name.find('=') != std::string_view::npos;
-    if (has_inline) inline_value = name.substr(name.find('=') + 1), name = name.substr(0, name.find('='));
+    if (arg == "--") {
+      only_values = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
     auto next = [&]() -> std::string_view {
-      if (has_inline) return inline_value;
+      if (equals != std::string_view::npos) return arg.substr(equals + 1);
       if (i + 1 >= argc) throw usage_error{"--" + std::string(name) + " needs a value"};
       return argv[++i];
     };
-    if (name.empty()) {
-      only_values = true;
-    } else if (name == "help") {
-      return outcome::help;
-    } else if (name == "version") {
-      return outcome::version;
-    } else if (name == "extended") {
-      o.extended = true;
-    } else if (name == "table") {
-      o.table = true;
-    } else if (name == "fore") {
-      o.shape.fore = field_option(name, next(), 255);
-    } else if (name == "aft") {
-      o.shape.aft = field_option(name, next(), 255);
-    } else if (name == "exp") {
-      o.shape.exp = field_option(name, next(), 255);
-    } else if (name == "width") {
-      o.shape.width = field_option(name, next(), static_cast<long>(zeph::max_image_length));
-    } else {
-      throw usage_error{"unknown option '" + std::string(arg) + "'"};
-    }
+    if (const auto done = take_option(name, o, next)) return *done;
   }
   if (o.table && o.values.size() != 1) throw usage_error{"--table takes exactly one VALUE"};
   return outcome::run;
