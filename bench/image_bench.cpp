@@ -108,9 +108,11 @@ void zeph_file_put(benchmark::State& state) {
   for (auto _ : state) {
     zeph::text_file file = zeph::open_text_file(std::fopen("/dev/null", "w"));
     zeph::make_buffered(file, 1 << 16);
-    for (int i = 0; i < file_values; ++i) {
-      zeph::put(file, values[i % values.size()], 2, 5, 3);
-      zeph::new_line(file, 1);
+    for (int done = 0; done < file_values; done += static_cast<int>(values.size())) {
+      for (const long double v : values) {
+        zeph::put(file, v, 2, 5, 3);
+        zeph::new_line(file, 1);
+      }
     }
     zeph::close(file);
   }
@@ -122,7 +124,9 @@ void c_fprintf(benchmark::State& state) {
   for (auto _ : state) {
     std::FILE* file = std::fopen("/dev/null", "w");
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
-    for (int i = 0; i < file_values; ++i) std::fprintf(file, "%12.5LE\n", values[i % values.size()]);
+    for (int done = 0; done < file_values; done += static_cast<int>(values.size())) {
+      for (const long double v : values) std::fprintf(file, "%12.5LE\n", v);
+    }
     std::fclose(file);
   }
   state.SetItemsProcessed(state.iterations() * file_values);

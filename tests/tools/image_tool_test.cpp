@@ -101,6 +101,19 @@ TEST(image_tool, command_lines) {
   }
 }
 
+TEST(image_tool, a_full_standard_output_is_a_failure) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"1", "2"}, {"--table", "1"}, {"--help"}, {"--version"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.front());
+    std::vector<std::string> argv = {testing::program_path("zeph-image")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    testing::process_options options;
+    options.stdout_path = "/dev/full";
+    EXPECT_EQ(testing::run_process(argv, options).status, 1);
+  }
+}
+
 TEST(image_tool, help_goes_to_standard_output) {
   const auto result = run_tool({"--help"});
   EXPECT_EQ(result.status, 0);

@@ -154,9 +154,9 @@ int main(int argc, char** argv) {
   try {
     switch (parse(argc, argv, o)) {
       case outcome::help:
-        return std::fputs(usage, stdout) < 0 ? 1 : 0;
+        return std::fputs(usage, stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
       case outcome::version:
-        return std::printf("zeph-image %s\n", zeph::version) < 0 ? 1 : 0;
+        return std::printf("zeph-image %s\n", zeph::version) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
       case outcome::run:
         break;
     }

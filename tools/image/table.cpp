@@ -43,7 +43,34 @@ std::string cell(extended_bits number, int aft, int exp) {
   }
 }
 
-void print_line(const std::string& line) { (void)std::printf("%s\n", line.c_str()); }
+// Lines end in the byte 10, without trailing blanks.
+void add_line(std::string& page, const std::string& line) {
+  page += line.substr(0, line.find_last_not_of(' ') + 1);
+  page += '\n';
+}
+
+std::string grid_of(extended_bits bits) {
+  std::array<std::array<std::string, last_exp + 1>, last_aft + 1> grid;
+  std::array<std::size_t, last_exp + 1> width{};
+  for (int aft = 0; aft <= last_aft; ++aft) {
+    for (int exp = 0; exp <= last_exp; ++exp) {
+      grid[aft][exp] = cell(bits, aft, exp);
+      width[exp] = std::max({width[exp], grid[aft][exp].size(), std::size_t{5}});
+    }
+  }
+  std::string page, header = "Fore 2";
+  for (int exp = 0; exp <= last_exp; ++exp)
+    header += "  Exp " + std::to_string(exp) + std::string(width[exp] - 5, ' ');
+  add_line(page, header);
+  for (int aft = 0; aft <= last_aft; ++aft) {
+    std::string row = "Aft " + std::to_string(aft) + " ";
+    for (int exp = 0; exp <= last_exp; ++exp) {
+      row += "  " + grid[aft][exp] + std::string(width[exp] - grid[aft][exp].size(), ' ');
+    }
+    add_line(page, row);
+  }
+  return page;
+}
 
 }  // namespace
 
@@ -54,28 +81,15 @@ bool run_table(std::string_view text, bool extended) {
     complain("argument: " + error);
     return false;
   }
-  print_line("value  " + std::string(text));
-  print_line("bits   " + bits_of(*v));
-  print_line("exact  " + exact_decimal(v->bits));
-  print_line("");
-  std::array<std::array<std::string, last_exp + 1>, last_aft + 1> grid;
-  std::array<std::size_t, last_exp + 1> width{};
-  for (int aft = 0; aft <= last_aft; ++aft) {
-    for (int exp = 0; exp <= last_exp; ++exp) {
-      grid[aft][exp] = cell(v->bits, aft, exp);
-      width[exp] = std::max({width[exp], grid[aft][exp].size(), std::size_t{5}});
-    }
-  }
-  std::string header = "Fore 2";
-  for (int exp = 0; exp <= last_exp; ++exp) {
-    header += "  Exp " + std::to_string(exp) + std::string(width[exp] - 5, ' ');
-  }
-  print_line(header.substr(0, header.find_last_not_of(' ') + 1));
-  for (int aft = 0; aft <= last_aft; ++aft) {
-    std::string row = "Aft " + std::to_string(aft) + " ";
-    for (int exp = 0; exp <= last_exp; ++exp)
-      row += "  " + grid[aft][exp] + std::string(width[exp] - grid[aft][exp].size(), ' ');
-    print_line(row.substr(0, row.find_last_not_of(' ') + 1));
+  std::string page;
+  add_line(page, "value  " + std::string(text));
+  add_line(page, "bits   " + bits_of(*v));
+  add_line(page, "exact  " + exact_decimal(v->bits));
+  add_line(page, "");
+  page += grid_of(v->bits);
+  if (std::fwrite(page.data(), page.size(), 1, stdout) != 1 || std::fflush(stdout) != 0) {
+    complain("cannot write the table to standard output");
+    return false;
   }
   return true;
 }
