@@ -20,9 +20,6 @@ inline constexpr std::size_t max_integral_digits = 4933;
 /// special images need at most 3 x 255 + 2 characters, which is less.
 inline constexpr std::size_t max_image_length = max_integral_digits + 1 + 1 + 255;
 
-/// The room that an image of a single-precision value always fits in.
-inline constexpr std::size_t single_image_length = 3 * 255 + 2;
-
 /// The 80-bit extended encoding: sign and 15-bit exponent (bias 16383),
 /// and the 64-bit significand with its explicit integer bit.
 struct extended_bits {

@@ -26,11 +26,13 @@ struct command_case {
   int status;
 };
 
-testing::process_result run_tool(const std::vector<std::string>& args, const std::string& input = "") {
+testing::process_result run_tool(const std::vector<std::string>& args, const std::string& input = "",
+                                 const std::string& stdout_path = "") {
   std::vector<std::string> argv = {testing::program_path("zeph-image")};
   argv.insert(argv.end(), args.begin(), args.end());
   testing::process_options options;
   options.stdin_text = input;
+  options.stdout_path = stdout_path;
   return testing::run_process(argv, options);
 }
 
@@ -106,11 +108,7 @@ TEST(image_tool, a_full_standard_output_is_a_failure) {
       {"1", "2"}, {"--table", "1"}, {"--help"}, {"--version"}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args.front());
-    std::vector<std::string> argv = {testing::program_path("zeph-image")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    testing::process_options options;
-    options.stdout_path = "/dev/full";
-    EXPECT_EQ(testing::run_process(argv, options).status, 1);
+    EXPECT_EQ(run_tool(args, "", "/dev/full").status, 1);
   }
 }
 
