@@ -30,7 +30,7 @@ struct unpacked {
 // The x87's default NaN, given for invalid operations.
 constexpr soft_extended indefinite{0xFFFF, 0xC000000000000000u};
 
-unpacked unpack(soft_extended x) {
+[[gnu::always_inline]] inline unpacked unpack(soft_extended x) {
   const bool negative = (x.sign_exponent() & 0x8000) != 0;
   const int field = x.sign_exponent() & 0x7FFF;
   const std::uint64_t sig = x.significand();
@@ -104,6 +104,29 @@ int compare(const unpacked& a, const unpacked& b) {
 
 bool unordered(const unpacked& a, const unpacked& b) { return a.k == kind::nan || b.k == kind::nan; }
 
+// Normal operands (exponent field 1 to 0x7FFE, integer bit set) are what the
+// image routine computes with; their encodings order like their magnitudes,
+// which lets comparisons skip unpacking.
+bool is_normal(soft_extended x) {
+  const unsigned field = x.sign_exponent() & 0x7FFFu;
+  return field - 1 < 0x7FFEu && (x.significand() & integer_bit) != 0;
+}
+
+// -1, 0 or 1 for two normal operands.
+int compare_normal(soft_extended a, soft_extended b) {
+  const bool a_negative = (a.sign_exponent() & 0x8000) != 0;
+  if (a_negative != ((b.sign_exponent() & 0x8000) != 0)) return a_negative ? -1 : 1;
+  const auto magnitude = [](soft_extended x) {
+    return std::pair{x.sign_exponent() & 0x7FFF, x.significand()};
+  };
+  const int order = magnitude(a) < magnitude(b) ? -1 : magnitude(a) > magnitude(b) ? 1 : 0;
+  return a_negative ? -order : order;
+}
+
+int exponent_of_normal(soft_extended x) { return (x.sign_exponent() & 0x7FFF) - bias; }
+
+bool sign_of(soft_extended x) { return (x.sign_exponent() & 0x8000) != 0; }
+
 }  // namespace
 
 soft_extended soft_extended::from_integer(std::uint64_t value) { return round_pack(false, value, 0, false); }
@@ -113,6 +136,10 @@ soft_extended soft_extended::from_scaled(std::uint64_t value, int exponent) {
 }
 
 soft_extended operator*(soft_extended a, soft_extended b) {
+  if (is_normal(a) && is_normal(b)) {
+    return round_pack(sign_of(a) != sign_of(b), wide{a.significand()} * b.significand(),
+                      exponent_of_normal(a) + exponent_of_normal(b) - 126, false);
+  }
   const unpacked ua = unpack(a), ub = unpack(b);
   const bool negative = ua.negative != ub.negative;
   if (unordered(ua, ub)) return nan_result(a, b, ua, ub);
@@ -175,16 +202,19 @@ soft_extended operator+(soft_extended a, soft_extended b) {
 }
 
 bool operator<(soft_extended a, soft_extended b) {
+  if (is_normal(a) && is_normal(b)) return compare_normal(a, b) < 0;
   const unpacked ua = unpack(a), ub = unpack(b);
   return !unordered(ua, ub) && compare(ua, ub) < 0;
 }
 
 bool operator>=(soft_extended a, soft_extended b) {
+  if (is_normal(a) && is_normal(b)) return compare_normal(a, b) >= 0;
   const unpacked ua = unpack(a), ub = unpack(b);
   return !unordered(ua, ub) && compare(ua, ub) >= 0;
 }
 
 bool operator==(soft_extended a, soft_extended b) {
+  if (is_normal(a) && is_normal(b)) return compare_normal(a, b) == 0;
   const unpacked ua = unpack(a), ub = unpack(b);
   return !unordered(ua, ub) && compare(ua, ub) == 0;
 }
