@@ -32,6 +32,7 @@ struct image_state {
   int frac_digits;
   char sign_char = '+';
   std::int32_t scale = 0;         // magnitude = work value x 10^scale
+  int decimal_estimate = 0;       // floor(log10 |value|), or one less, from the exponent field
   std::size_t digit_count = 0;    // digits of the number, appended zeros included
   std::size_t stored_digits = 0;  // the first ones, held in digit_buffer; the rest are "0"
   char digit_buffer[digit_buffer_size];
@@ -57,6 +58,20 @@ void set_digits(image_state& st, std::size_t count);
 /// it, keeping st.scale in step. Real is long double (x87) or soft_extended.
 template <class Real>
 Real adjust_scale(image_state& st, Real work_value, int s);
+
+/// One search's result, for the tests that compare the two searches.
+template <class Real>
+struct search_probe {
+  Real t;
+  int m;
+};
+
+/// The plain binary search (scaling up when `up`) and the table-driven one
+/// that must give the same t and m for every work value and any estimate.
+template <class Real>
+search_probe<Real> plain_search(Real work_value, int s, bool up);
+template <class Real>
+search_probe<Real> table_search(Real work_value, int s, bool up, int estimate);
 
 /// The image routine over the x87's own arithmetic.
 std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,

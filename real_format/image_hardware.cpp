@@ -50,7 +50,22 @@ struct x87 {
 
 template <>
 long double adjust_scale<long double>(image_state& st, long double work_value, int s) {
-  return adjust<x87>(st, work_value, s);
+  return adjust<x87>(st, work_value, s, 0);  // any estimate gives the same result
+}
+
+template <>
+search_probe<long double> plain_search<long double>(long double work_value, int s, bool up) {
+  int m;
+  const long double t = up ? search_up<x87>(work_value, s, m) : search_down<x87>(work_value, s, m);
+  return {t, m};
+}
+
+template <>
+search_probe<long double> table_search<long double>(long double work_value, int s, bool up, int estimate) {
+  int m;
+  const long double t = up ? search_up_from<x87>(work_value, s, m, estimate)
+                           : search_down_from<x87>(work_value, s, m, estimate);
+  return {t, m};
 }
 
 std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,

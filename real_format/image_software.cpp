@@ -46,7 +46,24 @@ struct software {
 
 template <>
 soft_extended adjust_scale<soft_extended>(image_state& st, soft_extended work_value, int s) {
-  return adjust<software>(st, work_value, s);
+  return adjust<software>(st, work_value, s, 0);  // any estimate gives the same result
+}
+
+template <>
+search_probe<soft_extended> plain_search<soft_extended>(soft_extended work_value, int s, bool up) {
+  int m;
+  const soft_extended t =
+      up ? search_up<software>(work_value, s, m) : search_down<software>(work_value, s, m);
+  return {t, m};
+}
+
+template <>
+search_probe<soft_extended> table_search<soft_extended>(soft_extended work_value, int s, bool up,
+                                                        int estimate) {
+  int m;
+  const soft_extended t = up ? search_up_from<software>(work_value, s, m, estimate)
+                             : search_down_from<software>(work_value, s, m, estimate);
+  return {t, m};
 }
 
 std::size_t set_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,

@@ -9,6 +9,7 @@
 
 #include "failure.hpp"
 #include "image_detail.hpp"
+#include "search_paths.hpp"
 
 namespace zeph::detail {
 
@@ -60,8 +61,50 @@ template <class A>
   }
 }
 
+// The same results as search_up and search_down, from five candidate
+// products around `estimate`, floor(log10 work_value) or one less. When the
+// crossing points are not both among the candidates, the plain search runs.
+inline int first_candidate(int m0) { return m0 < 0 ? 0 : m0 > top_power - 4 ? top_power - 4 : m0; }
+
 template <class A>
-[[gnu::always_inline]] inline typename A::real scale_up(image_state& st, typename A::real work_value, int s) {
+[[gnu::always_inline]] inline typename A::real search_up_from(typename A::real work_value, int s, int& m,
+                                                              int estimate) {
+  const auto low = A::power(s - 1), high = A::power(s);
+  const int m0 = first_candidate(s - 3 - estimate);
+  int below = 0, not_above = 0;
+  for (int k = 0; k < 5; ++k) {
+    const auto t = work_value * A::power(m0 + k);
+    below += t < low;
+    not_above += t < high;
+  }
+  if (below == 0 || not_above == 5) return search_up<A>(work_value, s, m);
+  const search_end end = up_table[m0 + below][m0 + not_above];
+  m = end.m;
+  const auto t = work_value * A::power(end.probe);
+  return end.fix == correction::none ? t : end.fix == correction::times_ten ? t * A::ten() : t / A::ten();
+}
+
+template <class A>
+[[gnu::always_inline]] inline typename A::real search_down_from(typename A::real work_value, int s, int& m,
+                                                                int estimate) {
+  const auto low = A::power(s - 1), high = A::power(s);
+  const int m0 = first_candidate(estimate - s);
+  int above = 0, not_below = 0;
+  for (int k = 0; k < 5; ++k) {
+    const auto t = work_value / A::power(m0 + k);
+    above += t >= high;
+    not_below += t >= low;
+  }
+  if (above == 0 || not_below == 5) return search_down<A>(work_value, s, m);
+  const search_end end = down_table[m0 + above][m0 + not_below];
+  m = end.m;
+  const auto t = work_value / A::power(end.probe);
+  return end.fix == correction::none ? t : end.fix == correction::times_ten ? t * A::ten() : t / A::ten();
+}
+
+template <class A>
+[[gnu::always_inline]] inline typename A::real scale_up(image_state& st, typename A::real work_value, int s,
+                                                        int estimate) {
   const auto low = A::power(s - 1);
   for (;;) {
     const auto t = work_value * A::power(top_power);
@@ -71,14 +114,14 @@ template <class A>
   }
   if (st.scale < -scale_limit) raise(failure_id::constraint_error, "s-imgrea:245 explicit raise");
   int m;
-  work_value = search_up<A>(work_value, s, m);
+  work_value = search_up_from<A>(work_value, s, m, estimate - st.scale);  // scale counts the coarse steps
   st.scale -= m;
   return work_value;
 }
 
 template <class A>
-[[gnu::always_inline]] inline typename A::real scale_down(image_state& st, typename A::real work_value,
-                                                          int s) {
+[[gnu::always_inline]] inline typename A::real scale_down(image_state& st, typename A::real work_value, int s,
+                                                          int estimate) {
   const auto high = A::power(s);
   for (;;) {
     const auto t = work_value / A::power(top_power);
@@ -88,17 +131,18 @@ template <class A>
   }
   if (st.scale > scale_limit) raise(failure_id::constraint_error, "s-imgrea:315 explicit raise");
   int m;
-  work_value = search_down<A>(work_value, s, m);
+  work_value = search_down_from<A>(work_value, s, m, estimate - st.scale);
   st.scale += m;
   return work_value;
 }
 
 template <class A>
-[[gnu::always_inline]] inline typename A::real adjust(image_state& st, typename A::real work_value, int s) {
+[[gnu::always_inline]] inline typename A::real adjust(image_state& st, typename A::real work_value, int s,
+                                                      int estimate) {
   if (work_value < A::power(s - 1)) {
-    work_value = scale_up<A>(st, work_value, s);
+    work_value = scale_up<A>(st, work_value, s, estimate);
   } else if (work_value >= A::power(s)) {
-    work_value = scale_down<A>(st, work_value, s);
+    work_value = scale_down<A>(st, work_value, s, estimate);
   }
   work_value = work_value + A::half();
   if (work_value >= A::power(s)) {
@@ -124,9 +168,9 @@ template <class A>
 template <class A>
 [[gnu::always_inline]] inline void exponent_layout(image_state& st, typename A::real work_value) {
   if (st.frac_digits <= significant_digit_limit - 1) {
-    convert_integer<A>(st, adjust<A>(st, work_value, st.frac_digits + 1));
+    convert_integer<A>(st, adjust<A>(st, work_value, st.frac_digits + 1, st.decimal_estimate));
   } else {
-    convert_integer<A>(st, adjust<A>(st, work_value, significant_digit_limit));
+    convert_integer<A>(st, adjust<A>(st, work_value, significant_digit_limit, st.decimal_estimate));
     const int zeros = st.frac_digits - (significant_digit_limit - 1);
     append_zeros(st, zeros);
     st.scale -= zeros;
@@ -152,7 +196,8 @@ template <class A>
       remaining = 0;
     }
   }
-  convert_integer<A>(st, adjust<A>(st, work_value, significant_digit_limit));
+  const int estimate = st.decimal_estimate + st.frac_digits - remaining;  // the table steps taken so far
+  convert_integer<A>(st, adjust<A>(st, work_value, significant_digit_limit, estimate));
   if (st.scale + remaining > 0) append_zeros(st, st.scale + remaining);
   set_fixed_image(st);
 }
@@ -162,6 +207,9 @@ std::size_t image(typename A::real value, char* buffer, std::size_t fill, field 
   image_state st(buffer, fill, fore, aft, exp);
   A::enter();
   const encoding bits = A::decode(value);
+  // floor(e x log10 2) from the binary exponent e: 78913 / 2^18 is log10 2
+  // to nine places, exact enough over the whole exponent range.
+  st.decimal_estimate = ((static_cast<int>(bits.exponent_field) - 16383) * 78913) >> 18;
   if (bits.exponent_field == 0x7FFF) {
     const special which = value > A::largest()    ? special::plus_infinity
                           : value < -A::largest() ? special::minus_infinity

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -147,6 +148,23 @@ TEST(soft_extended, hardware_scale_guards) {
   detail::image_state state(out, 0, 2, 5, 3);
   EXPECT_THROW(detail::adjust_scale(state, 0.0L, 6), constraint_error);
   EXPECT_THROW(detail::adjust_scale(state, hard({0x7FFF, 1ull << 63}), 6), constraint_error);
+}
+
+TEST(soft_extended, x87_table_driven_search_equals_plain) {
+  std::mt19937_64 random(12);
+  for (int i = 0; i < 200000; ++i) {
+    const int s = 1 + static_cast<int>(random() % 18);
+    const bool up = random() % 2 == 0;
+    const int exponent = up ? s - 2 - static_cast<int>(random() % 23) : s + static_cast<int>(random() % 23);
+    const long double fraction =
+        random() % 8 == 0 ? 1.0L : std::uniform_real_distribution<long double>(1.0L, 10.0L)(random);
+    const long double v = fraction * std::pow(10.0L, exponent);
+    const int estimate = static_cast<int>(std::floor(std::log10(v))) - static_cast<int>(random() % 2) +
+                         (i % 7 == 0 ? static_cast<int>(random() % 9) - 4 : 0);
+    const auto plain = detail::plain_search(v, s, up);
+    const auto table = detail::table_search(v, s, up, estimate);
+    ASSERT_TRUE(std::memcmp(&plain.t, &table.t, 10) == 0 && plain.m == table.m) << v << " s " << s;
+  }
 }
 
 TEST(soft_extended, both_paths_give_the_same_images) {
