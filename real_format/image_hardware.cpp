@@ -24,6 +24,9 @@ struct x87 {
   static constexpr long double ten() { return 10.0L; }
   static constexpr long double zero() { return 0.0L; }
   static constexpr long double largest() { return 0xFFFFFFFFFFFFFFFFp16320L; }
+  static long double abs(long double value) {
+    return __builtin_fabsl(value);
+  }  // clears the sign, any encoding
 
   // The word is set only when it differs, as setting it is slow.
   static void enter() {

@@ -32,6 +32,9 @@ struct software {
   static constexpr soft_extended ten() { return powten[1]; }
   static constexpr soft_extended zero() { return {}; }
   static constexpr soft_extended largest() { return {0x7FFE, ~0ull}; }
+  static soft_extended abs(soft_extended value) {
+    return {static_cast<std::uint16_t>(value.sign_exponent() & 0x7FFF), value.significand()};
+  }
   static void enter() {}  // no floating-point state to prepare
 
   static encoding decode(soft_extended value) {

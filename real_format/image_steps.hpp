@@ -1,6 +1,6 @@
 // The steps of the image routine, written once over an arithmetic `A`:
 // A::real is the number type, A::power(k) the exact table entry 10^k, and
-// A gives half, ten, the 10^9 bound, the largest finite value, the
+// A gives half, ten, zero, the largest finite value, the magnitude, the
 // encoding's sign and exponent field, truncation and the state the unit
 // must be in. Internal: included only by the two instantiations.
 #pragma once
@@ -215,11 +215,12 @@ std::size_t image(typename A::real value, char* buffer, std::size_t fill, field 
                           : value < -A::largest() ? special::minus_infinity
                                                   : special::nan;
     set_special_image(st, which);
-  } else if (value > A::zero()) {
-    st.exp != 0 ? exponent_layout<A>(st, value) : fixed_layout<A>(st, value);
-  } else if (value < A::zero()) {
-    st.sign_char = '-';
-    st.exp != 0 ? exponent_layout<A>(st, -value) : fixed_layout<A>(st, -value);
+  } else if (const auto magnitude = A::abs(value); magnitude > A::zero()) {
+    // Greater than zero with the sign bit clear, less than zero with it set:
+    // one comparison, and the sign from the encoding, which the data cannot
+    // make a mispredicted branch. The magnitude is the negated value.
+    st.sign_char = bits.negative ? '-' : '+';
+    st.exp != 0 ? exponent_layout<A>(st, magnitude) : fixed_layout<A>(st, magnitude);
   } else if (value == A::zero()) {
     set_zero_image(st, bits.negative);
   } else {

@@ -22,12 +22,14 @@ char* copy(char* out, const char* text, std::size_t length) {
   return out;
 }
 
-// n blanks, or n - 1 blanks and a minus sign, which is always written.
+// n blanks, or n - 1 blanks and a minus sign, which is always written. The
+// '-' is stored either way and kept only for a negative value: a digit
+// always follows and overwrites it otherwise.
 char* blanks_and_sign(char* out, char sign_char, int n) {
-  if (sign_char != '-') return repeat(out, ' ', n);
-  out = repeat(out, ' ', n - 1);
-  *out++ = '-';
-  return out;
+  const int minus = sign_char == '-' ? 1 : 0;
+  out = repeat(out, ' ', n - minus);
+  *out = '-';
+  return out + minus;
 }
 
 // Digit positions s to e, counted from 1: stored digits, then zeros.
