@@ -11,6 +11,7 @@ namespace {
 
 struct x87 {
   using real = long double;
+  static constexpr bool table_search = true;
 
   // 10^0 to 10^22 are exact in double as well (5^22 < 2^53), and the x87
   // multiplies and compares with a double operand directly: the same

@@ -24,6 +24,7 @@ constexpr auto make_powers() {
 
 struct software {
   using real = soft_extended;
+  static constexpr bool table_search = false;  // its divisions cost more than the branches
 
   static constexpr std::array<soft_extended, top_power + 1> powten = make_powers();
 

@@ -1,8 +1,9 @@
 // The steps of the image routine, written once over an arithmetic `A`:
 // A::real is the number type, A::power(k) the exact table entry 10^k, and
 // A gives half, ten, zero, the largest finite value, the magnitude, the
-// encoding's sign and exponent field, truncation and the state the unit
-// must be in. Internal: included only by the two instantiations.
+// encoding's sign and exponent field, truncation, the state the unit must
+// be in, and which of the two equal searches is faster on it. Internal:
+// included only by the two instantiations.
 #pragma once
 
 #include <cstdint>
@@ -114,7 +115,13 @@ template <class A>
   }
   if (st.scale < -scale_limit) raise(failure_id::constraint_error, "s-imgrea:245 explicit raise");
   int m;
-  work_value = search_up_from<A>(work_value, s, m, estimate - st.scale);  // scale counts the coarse steps
+  // scale counts the coarse steps. Where a product or quotient is cheap and
+  // a mispredicted branch dear (the x87), the table-driven search wins.
+  if constexpr (A::table_search) {
+    work_value = search_up_from<A>(work_value, s, m, estimate - st.scale);
+  } else {
+    work_value = search_up<A>(work_value, s, m);
+  }
   st.scale -= m;
   return work_value;
 }
@@ -131,7 +138,11 @@ template <class A>
   }
   if (st.scale > scale_limit) raise(failure_id::constraint_error, "s-imgrea:315 explicit raise");
   int m;
-  work_value = search_down_from<A>(work_value, s, m, estimate - st.scale);
+  if constexpr (A::table_search) {
+    work_value = search_down_from<A>(work_value, s, m, estimate - st.scale);
+  } else {
+    work_value = search_down<A>(work_value, s, m);
+  }
   st.scale += m;
   return work_value;
 }
