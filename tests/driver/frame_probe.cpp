@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,12 @@ constexpr scenario scenarios[] = {
        zeph::put("x");
        refusing = true;
        zeph::raise(zeph::failure_id::constraint_error, "first");
+     }},
+    {"foreign-exception",
+     [] {
+       zeph::put("x");
+       zeph::new_line();
+       throw std::runtime_error("not a named failure");
      }},
     {"destructor-runs",
      [] {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expect.hpp"
+
 namespace zeph {
 namespace {
 
@@ -42,6 +44,15 @@ TEST(memory_limit, secondary_stack_needs_more_than_ten_kib) {
   // The start-up block is taken only when block + 4096 is below the budget.
   EXPECT_LT(secondary_stack_block_size + 4096u, heap_budget("11"));
   EXPECT_GE(secondary_stack_block_size + 4096u, heap_budget("10"));
+}
+
+TEST(allocate, refuses_what_no_budget_allows) {
+  // With ZEPH_MEMORY_LIMIT absent the budget is 2^32 - 1. A request within
+  // 4 KiB of it is refused: in 32-bit arithmetic n + 4096 would wrap to a
+  // small number and slip past the limit.
+  testing::expect_raises(failure_id::storage_error, "object too large", [] { allocate(0xFFFFFFFFu); });
+  testing::expect_raises(failure_id::storage_error, "heap memory limit exceeded",
+                         [] { allocate(0xFFFFF800u); });
 }
 
 }  // namespace

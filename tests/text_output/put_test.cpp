@@ -141,6 +141,14 @@ TEST(text_file_refusal, refused_bytes_leave_the_counters) {
   }
 }
 
+TEST_F(text_file_test, counters_stop_at_their_largest_value) {
+  out_ = open();
+  out_->col = 2147483646;
+  put(out_, "abc");
+  put(out_, 'd');
+  EXPECT_EQ(col(out_), 2147483647);
+}
+
 TEST_F(text_file_test, current_output_forms_use_their_own_message) {
   out_ = open();
   set_output(out_);
