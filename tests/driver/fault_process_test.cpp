@@ -48,6 +48,17 @@ INSTANTIATE_TEST_SUITE_P(probe, fault, ::testing::ValuesIn(cases), [](const auto
   return name;
 });
 
+TEST(fault_probe, stack_overflow_with_an_unlimited_stack) {
+  testing::process_options options;
+  options.unlimited_stack = true;
+  const auto result =
+      testing::run_process({testing::program_path("zeph-fault-probe"), "stack-overflow"}, options);
+  if (result.status == 125) GTEST_SKIP() << "the hard stack limit cannot be lifted here";
+  EXPECT_EQ(result.out, " 3.49871E+01\n");
+  EXPECT_EQ(result.err, "[destructor]\nraised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW\n");
+  EXPECT_EQ(result.status, 1);
+}
+
 TEST(fault_probe, unknown_kind_is_a_usage_error) {
   const auto result = testing::run_process({testing::program_path("zeph-fault-probe"), "meltdown"});
   EXPECT_EQ(result.status, 2);

@@ -16,7 +16,8 @@ struct process_result {
 struct process_options {
   std::vector<std::string> env = {};  // NAME=VALUE, added to a clean environment
   std::string stdin_text = "";
-  std::string stdout_path;  // write standard output here instead
+  std::string stdout_path;       // write standard output here instead
+  bool unlimited_stack = false;  // run with RLIMIT_STACK lifted
 };
 
 /// Path of a program built into the build's bin directory.
