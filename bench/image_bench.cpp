@@ -10,10 +10,10 @@
 #include <cstring>
 #include <random>
 #include <vector>
+#include <zeph/library.hpp>
+#include <zeph/real_io.hpp>
 
 #include "image_detail.hpp"
-#include "library.hpp"
-#include "real_io.hpp"
 
 namespace {
 

@@ -6,8 +6,7 @@
 
 #include <bit>
 #include <cstdint>
-
-#include "real_io.hpp"
+#include <zeph/real_io.hpp>
 
 namespace zeph {
 

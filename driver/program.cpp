@@ -2,10 +2,10 @@
 #include "program.hpp"
 
 #include <new>
+#include <zeph/failure.hpp>
+#include <zeph/library.hpp>
 
-#include "failure.hpp"
 #include "finalization.hpp"
-#include "library.hpp"
 #include "report.hpp"
 
 namespace zeph {

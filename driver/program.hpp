@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "library.hpp"
+#include <zeph/library.hpp>
 
 namespace zeph {
 

@@ -4,8 +4,7 @@
 #pragma once
 
 #include <string_view>
-
-#include "failure.hpp"
+#include <zeph/failure.hpp>
 
 namespace zeph {
 

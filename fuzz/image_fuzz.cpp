@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-#include "failure.hpp"
-#include "image.hpp"
+#include <zeph/failure.hpp>
+#include <zeph/image.hpp>
 
 namespace {
 

@@ -1,11 +1,9 @@
 // Real-number output and item placement.
-#include "real_io.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-
-#include "failure.hpp"
+#include <zeph/failure.hpp>
+#include <zeph/real_io.hpp>
 
 namespace zeph {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <zeph/failure.hpp>
 
-#include "failure.hpp"
 #include "hooks.hpp"
 
 namespace zeph {

@@ -1,10 +1,9 @@
 // The failure registry: the full names of the five basic and the eight
 // input-output failures, the one raise function, and the report text.
-#include "failure.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <zeph/failure.hpp>
 
 namespace zeph {
 namespace {

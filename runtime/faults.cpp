@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <zeph/failure.hpp>
 
-#include "failure.hpp"
 #include "fault_decode.hpp"
 #include "stack_guard.hpp"
 

@@ -2,8 +2,8 @@
 #include "finalization.hpp"
 
 #include <string>
+#include <zeph/failure.hpp>
 
-#include "failure.hpp"
 #include "hooks.hpp"
 
 namespace zeph {

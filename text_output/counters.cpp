@@ -1,6 +1,6 @@
 // The counters and limits of text files, their mode, and flushing.
-#include "failure.hpp"
-#include "text_io.hpp"
+#include <zeph/failure.hpp>
+#include <zeph/text_io.hpp>
 
 namespace zeph {
 

@@ -1,12 +1,11 @@
 // File layer: open-file list, status checks, buffer writes, closing.
-#include "file_io.hpp"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <zeph/failure.hpp>
+#include <zeph/file_io.hpp>
 
-#include "failure.hpp"
 #include "file_layer.hpp"
 #include "finalization.hpp"
 #include "hooks.hpp"

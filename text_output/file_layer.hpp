@@ -3,7 +3,7 @@
 // file at shutdown.
 #pragma once
 
-#include "afcb.hpp"
+#include <zeph/afcb.hpp>
 
 namespace zeph {
 

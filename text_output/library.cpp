@@ -1,7 +1,7 @@
 // Library start-up and shutdown.
-#include "library.hpp"
+#include <zeph/failure.hpp>
+#include <zeph/library.hpp>
 
-#include "failure.hpp"
 #include "file_layer.hpp"
 #include "finalization.hpp"
 #include "standard_files.hpp"

@@ -2,9 +2,8 @@
 // been accepted by the stream; counters saturate at their largest value
 // rather than overflow.
 #include <limits>
-
-#include "failure.hpp"
-#include "text_io.hpp"
+#include <zeph/failure.hpp>
+#include <zeph/text_io.hpp>
 
 namespace zeph {
 namespace {

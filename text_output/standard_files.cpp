@@ -3,7 +3,8 @@
 // made unbuffered so that every byte reaches the system when it is written.
 #include "standard_files.hpp"
 
-#include "failure.hpp"
+#include <zeph/failure.hpp>
+
 #include "file_layer.hpp"
 
 namespace zeph {

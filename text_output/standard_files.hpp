@@ -1,7 +1,7 @@
 // The text layer's two start-up steps, internal to the library.
 #pragma once
 
-#include "text_io.hpp"
+#include <zeph/text_io.hpp>
 
 namespace zeph {
 

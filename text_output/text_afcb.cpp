@@ -1,10 +1,10 @@
 // The text record's own virtual operations, and text files over streams
 // that the caller opened.
 #include <cstring>
+#include <zeph/failure.hpp>
+#include <zeph/text_io.hpp>
 
-#include "failure.hpp"
 #include "file_layer.hpp"
-#include "text_io.hpp"
 
 namespace zeph {
 namespace {

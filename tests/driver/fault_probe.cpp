@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <zeph/real_io.hpp>
 
 #include "program.hpp"
 #include "provoke.hpp"
-#include "real_io.hpp"
 #include "start_up.hpp"
 
 namespace {

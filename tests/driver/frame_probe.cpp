@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <zeph/failure.hpp>
+#include <zeph/real_io.hpp>
 
 #include "demonstration.hpp"
-#include "failure.hpp"
 #include "program.hpp"
-#include "real_io.hpp"
 #include "start_up.hpp"
 
 namespace {

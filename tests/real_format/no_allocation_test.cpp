@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstddef>
 #include <string>
+#include <zeph/real_io.hpp>
 
 #include "demonstration.hpp"
-#include "real_io.hpp"
 #include "session.hpp"
 
 extern "C" void* __libc_malloc(std::size_t size);

@@ -1,11 +1,10 @@
 // Real output: placement of items on bounded lines, output into strings,
 // the order of the failures, and the defaults read at each call.
-#include "real_io.hpp"
-
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <string>
+#include <zeph/real_io.hpp>
 
 #include "expect.hpp"
 #include "streams.hpp"

@@ -1,10 +1,9 @@
 // Named failures: full names, families, message length, the report text.
-#include "failure.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <zeph/failure.hpp>
 
 #include "expect.hpp"
 

@@ -5,8 +5,7 @@
 
 #include <string>
 #include <string_view>
-
-#include "failure.hpp"
+#include <zeph/failure.hpp>
 
 namespace zeph::testing {
 

@@ -2,7 +2,8 @@
 // and shutdown at the end of the scope unless the test ran it.
 #pragma once
 
-#include "failure.hpp"
+#include <zeph/failure.hpp>
+
 #include "finalization.hpp"
 #include "program.hpp"
 

@@ -5,8 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
-
-#include "image.hpp"
+#include <zeph/image.hpp>
 
 namespace zeph::testing {
 

@@ -4,12 +4,12 @@
 
 #include <string>
 #include <vector>
+#include <zeph/text_io.hpp>
 
 #include "expect.hpp"
 #include "file_layer.hpp"
 #include "session.hpp"
 #include "streams.hpp"
-#include "text_io.hpp"
 
 namespace zeph {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <zeph/text_io.hpp>
 
 #include "expect.hpp"
 #include "streams.hpp"
-#include "text_io.hpp"
 
 namespace zeph {
 namespace {

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <vector>
+#include <zeph/failure.hpp>
+#include <zeph/real_io.hpp>
 
-#include "failure.hpp"
-#include "real_io.hpp"
 #include "value.hpp"
 
 namespace zeph::tool {

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <string>
-
-#include "image.hpp"
+#include <zeph/image.hpp>
 
 namespace zeph::tool {
 

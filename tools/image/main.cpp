@@ -11,11 +11,11 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include <zeph/failure.hpp>
+#include <zeph/image.hpp>
+#include <zeph/library.hpp>
 
 #include "cases.hpp"
-#include "failure.hpp"
-#include "image.hpp"
-#include "library.hpp"
 #include "start_up.hpp"
 #include "value.hpp"
 #include "version.hpp"

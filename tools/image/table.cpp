@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <zeph/failure.hpp>
+#include <zeph/image.hpp>
 
 #include "cases.hpp"
 #include "exact.hpp"
-#include "failure.hpp"
-#include "image.hpp"
 #include "value.hpp"
 
 namespace zeph::tool {

@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "image.hpp"
+#include <zeph/image.hpp>
 
 namespace zeph::tool {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <zeph/image.hpp>
 
-#include "image.hpp"
 #include "soft_extended.hpp"
 
 namespace zeph::detail {

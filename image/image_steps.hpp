@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <zeph/failure.hpp>
 
-#include "failure.hpp"
 #include "image_detail.hpp"
 #include "search_paths.hpp"
 

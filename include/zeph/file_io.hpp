@@ -3,8 +3,7 @@
 #pragma once
 
 #include <cstddef>
-
-#include "afcb.hpp"
+#include <zeph/afcb.hpp>
 
 namespace zeph {
 

@@ -4,8 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
-
-#include "image.hpp"
+#include <zeph/image.hpp>
 
 namespace zeph {
 namespace {

@@ -6,9 +6,8 @@
 
 #include <span>
 #include <string_view>
-
-#include "image.hpp"
-#include "text_io.hpp"
+#include <zeph/image.hpp>
+#include <zeph/text_io.hpp>
 
 namespace zeph {
 

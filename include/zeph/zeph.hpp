@@ -2,8 +2,8 @@
 // text files, real-number output, and library start-up and shutdown.
 #pragma once
 
-#include "failure.hpp"
-#include "image.hpp"
-#include "library.hpp"
-#include "real_io.hpp"
-#include "text_io.hpp"
+#include <zeph/failure.hpp>
+#include <zeph/image.hpp>
+#include <zeph/library.hpp>
+#include <zeph/real_io.hpp>
+#include <zeph/text_io.hpp>

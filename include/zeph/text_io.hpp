@@ -6,9 +6,8 @@
 
 #include <cstdio>
 #include <string_view>
-
-#include "afcb.hpp"
-#include "file_io.hpp"
+#include <zeph/afcb.hpp>
+#include <zeph/file_io.hpp>
 
 namespace zeph {
 

@@ -2,8 +2,7 @@
 // so that the result is exact and the same on every platform.
 #include <bit>
 #include <cstdint>
-
-#include "image.hpp"
+#include <zeph/image.hpp>
 
 namespace zeph {
 

@@ -3,7 +3,7 @@
 // which closes every open file once. Both are safe to call twice.
 #pragma once
 
-#include "text_io.hpp"
+#include <zeph/text_io.hpp>
 
 namespace zeph {
 

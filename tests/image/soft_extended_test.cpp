@@ -11,8 +11,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <zeph/failure.hpp>
 
-#include "failure.hpp"
 #include "image_detail.hpp"
 #include "worked_examples.hpp"
 #include "x87.hpp"

@@ -1,0 +1,65 @@
+# Settings shared by the library's own targets, given per target so that a
+# parent project's flags and ours never depend on each other's order.
+#
+# zeph_faults carries what code needs for its processor faults to become
+# failures: unwind tables at trapping instructions, and stack probes so that
+# an overflow faults where the unwind information is exact. The library's
+# own code is built with it; consumers link zeph::faults for theirs.
+add_library(zeph_faults INTERFACE)
+add_library(zeph::faults ALIAS zeph_faults)
+set_target_properties(zeph_faults PROPERTIES EXPORT_NAME faults)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(zeph_faults INTERFACE -fnon-call-exceptions -fstack-check)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(zeph_faults INTERFACE -fnon-call-exceptions)
+endif()
+
+# The output road crosses many small functions in separate files; link-time
+# optimisation inlines them. Objects stay fat, so that the installed
+# libraries link without LTO too.
+set(zeph_ipo FALSE)
+if(ZEPH_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZEPH_SANITIZED)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT zeph_ipo LANGUAGES CXX)
+endif()
+
+# Gives one of the library's own targets its language level, warnings,
+# fault flags and optimisation.
+function(zeph_target_settings target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZEPH_WERROR)
+    target_compile_options(${target} PRIVATE -Wpedantic -Werror)
+  endif()
+  target_link_libraries(${target} PRIVATE zeph_faults)
+  if(zeph_ipo)
+    set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
+    target_compile_options(${target} PRIVATE -ffat-lto-objects)
+  endif()
+endfunction()
+
+# A library of the system: public headers from include/, its private
+# headers beside its sources, and the private headers of the libraries
+# below it through zeph_internal_<name> (never installed).
+function(zeph_library name)
+  add_library(${name} STATIC ${ARGN})
+  zeph_target_settings(${name})
+  target_include_directories(${name}
+    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${name}_internal INTERFACE)
+  target_include_directories(${name}_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_internal INTERFACE ${name})
+endfunction()
+
+# Links `target` to the private headers of lower libraries, in the build
+# tree only.
+function(zeph_uses_internals target)
+  foreach(library IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:${library}_internal>)
+  endforeach()
+endfunction()
