@@ -1,9 +1,18 @@
 // The failure registry: the full names of the five basic and the eight
-// input-output failures, the one raise function, and the report text.
+// input-output failures, the one raise function, and the report text. A
+// failure that cannot be thrown because the C++ run-time has no storage
+// left for it still reaches a report, through the terminate handler.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <zeph/failure.hpp>
+
+#include "failure_report.hpp"
+#include "faults.hpp"
 
 namespace zeph {
 namespace {
@@ -46,7 +55,57 @@ constexpr auto throwers = make_throwers(std::make_index_sequence<registry.size()
 
 std::size_t index_of(const exception_data* id) { return static_cast<std::size_t>(id - registry.data()); }
 
+// The failure being thrown on this thread, from `reraise` until its object
+// is built; static storage, so that the report needs no allocation.
+[[gnu::tls_model("initial-exec")]] thread_local bool raising = false;
+[[gnu::tls_model("initial-exec")]] thread_local exception_occurrence being_raised;
+
+[[noreturn]] void report_and_exit(const exception_occurrence& occurrence) {
+  write_failure_report(occurrence);
+  std::exit(1);
+}
+
+std::atomic<unthrowable_handler> on_unthrowable{&report_and_exit};
+std::terminate_handler runtime_terminate = nullptr;
+
+// The C++ run-time calls terminate when it cannot allocate an exception.
+[[noreturn]] void terminate_handler() {
+  if (raising) {
+    raising = false;
+    const exception_occurrence occurrence = being_raised;
+    on_unthrowable.load()(occurrence);
+  }
+  if (runtime_terminate != nullptr) runtime_terminate();
+  std::abort();
+}
+
 }  // namespace
+
+void to_stderr(std::string_view text) {
+  for (char c : text) {
+    // A character that standard error refuses is lost: the report goes on.
+    if (c != '\r') (void)std::fputc(static_cast<unsigned char>(c), stderr);
+  }
+}
+
+void write_failure_report(const exception_occurrence& occurrence) {
+  std::array<char, max_failure_text> text;
+  const std::size_t length = format_failure(occurrence, text);
+  to_stderr("\n");
+  to_stderr({text.data(), length});
+  to_stderr("\n");
+}
+
+void set_unthrowable_handler(unthrowable_handler handler) { on_unthrowable.store(handler); }
+
+void install_unthrowable_fallback() {
+  static const bool installed = (runtime_terminate = std::set_terminate(&terminate_handler), true);
+  (void)installed;
+}
+
+failure::failure(const exception_occurrence& occurrence) : occurrence_(occurrence) { raising = false; }
+
+failure::~failure() { rearm_stack_guard(); }
 
 const exception_data& data_of(failure_id id) { return registry[static_cast<std::size_t>(id)]; }
 
@@ -67,6 +126,8 @@ exception_occurrence make_occurrence(failure_id id, std::string_view message) {
 void raise(failure_id id, std::string_view message) { reraise(make_occurrence(id, message)); }
 
 void reraise(const exception_occurrence& occurrence) {
+  being_raised = occurrence;
+  raising = true;
   throwers[index_of(occurrence.id)](occurrence);
   __builtin_unreachable();
 }
