@@ -9,6 +9,7 @@
 namespace zeph {
 namespace {
 
+// Both under the global lock.
 finalizable* final_list = nullptr;
 bool finalized = false;
 
@@ -64,6 +65,7 @@ void finalization_start_up() {
 bool runtime_finalized() { return finalized; }
 
 void shutdown() {
+  global_lock lock;
   if (finalized) return;
   finalized = true;
   hooks.task_termination_handler();

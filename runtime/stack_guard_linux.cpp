@@ -7,12 +7,12 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/single_threaded.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "hooks.hpp"
 #include "stack_guard.hpp"
 
 namespace zeph::detail {
@@ -90,7 +90,7 @@ void arm_other() {
 
 // A process that has never had a second thread runs on its main thread;
 // that test is free, the system calls are not.
-bool on_main_thread() { return __libc_single_threaded != 0 || syscall(SYS_gettid) == syscall(SYS_getpid); }
+bool on_main_thread() { return single_threaded() || syscall(SYS_gettid) == syscall(SYS_getpid); }
 
 }  // namespace
 

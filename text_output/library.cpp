@@ -4,17 +4,19 @@
 
 #include "file_layer.hpp"
 #include "finalization.hpp"
+#include "hooks.hpp"
 #include "standard_files.hpp"
 #include "start_up.hpp"
 
 namespace zeph {
 namespace {
 
-bool started = false;
+bool started = false;  // under the global lock
 
 }  // namespace
 
 void library_start_up(const standard_streams& streams) {
+  global_lock lock;
   // A run that has started and not shut down is left as it is.
   if (started && !runtime_finalized()) return;
   started = true;

@@ -3,9 +3,11 @@
 // made unbuffered so that every byte reaches the system when it is written.
 #include "standard_files.hpp"
 
+#include <atomic>
 #include <zeph/failure.hpp>
 
 #include "file_layer.hpp"
+#include "hooks.hpp"
 
 namespace zeph {
 namespace {
@@ -19,8 +21,10 @@ constexpr char out_name[] = "*stdout";
 constexpr char err_name[] = "*stderr";
 constexpr char null_str[] = "";
 
+// Changed under the global lock; current_out is also read without it, by
+// every operation on the current output.
 text_file current_in = nullptr;
-text_file current_out = nullptr;
+std::atomic<text_file> current_out{nullptr};
 text_file current_err = nullptr;
 
 void fill_standard(text_afcb& record, std::FILE* stream, const char* name, file_mode mode) {
@@ -43,7 +47,7 @@ void text_layer_start_up_records() {
   standard_in_afcb.reset();
   standard_out_afcb.reset();
   current_in = &standard_in_afcb;
-  current_out = &standard_out_afcb;
+  current_out.store(&standard_out_afcb, std::memory_order_release);
   current_err = &standard_err_afcb;
 }
 
@@ -62,21 +66,24 @@ text_file standard_input() { return &standard_in_afcb; }
 text_file standard_output() { return &standard_out_afcb; }
 text_file standard_error() { return &standard_err_afcb; }
 
-text_file current_output() { return current_out; }
+text_file current_output() { return current_out.load(std::memory_order_acquire); }
 
 void set_output(text_file file) {
+  global_lock lock;
   check_write_status(file);
-  current_out = file;
+  current_out.store(file, std::memory_order_release);
 }
 
 void text_afcb::afcb_close() {
-  // At most one of the current files refers to this one.
-  if (this == current_in) {
-    current_in = nullptr;
-  } else if (this == current_out) {
-    current_out = nullptr;
-  } else if (this == current_err) {
-    current_err = nullptr;
+  {
+    global_lock lock;
+    // At most one of the current files refers to this one.
+    text_file self_file = this;
+    if (this == current_in) {
+      current_in = nullptr;
+    } else if (!current_out.compare_exchange_strong(self_file, nullptr) && this == current_err) {
+      current_err = nullptr;
+    }
   }
   terminate_line(this);
 }
