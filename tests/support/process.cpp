@@ -43,6 +43,7 @@ std::string slurp(const std::string& path) {
   dup2(in_fd, 0);
   dup2(out_fd, 1);
   dup2(err_fd, 2);
+  for (int descriptor : options.closed) ::close(descriptor);
   if (options.unlimited_stack) {
     rlimit stack;
     if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_max != RLIM_INFINITY) _exit(125);

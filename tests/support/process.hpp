@@ -18,6 +18,7 @@ struct process_options {
   std::string stdin_text = "";
   std::string stdout_path;       // write standard output here instead
   bool unlimited_stack = false;  // run with RLIMIT_STACK lifted
+  std::vector<int> closed = {};  // standard descriptors the child starts without
 };
 
 /// Path of a program built into the build's bin directory.
