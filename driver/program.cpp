@@ -29,7 +29,7 @@ std::int32_t exit_status() { return status; }
 
 int run_program(void (*routine)(), const standard_streams& streams) {
   // A failure that finds no storage to be thrown in is reported all the same.
-  set_unthrowable_handler(&last_chance_handler);
+  set_unhandled_failure_handler(&last_chance_handler);
   try {
     library_start_up(streams);
     break_start();

@@ -1,14 +1,9 @@
 // The failure registry: the full names of the five basic and the eight
-// input-output failures, the one raise function, and the report text. A
-// failure that cannot be thrown because the C++ run-time has no storage
-// left for it still reaches a report, through the terminate handler.
+// input-output failures, the one raise function, and the report text.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <zeph/failure.hpp>
 
 #include "failure_report.hpp"
@@ -60,25 +55,6 @@ std::size_t index_of(const exception_data* id) { return static_cast<std::size_t>
 [[gnu::tls_model("initial-exec")]] thread_local bool raising = false;
 [[gnu::tls_model("initial-exec")]] thread_local exception_occurrence being_raised;
 
-[[noreturn]] void report_and_exit(const exception_occurrence& occurrence) {
-  write_failure_report(occurrence);
-  std::exit(1);
-}
-
-std::atomic<unthrowable_handler> on_unthrowable{&report_and_exit};
-std::terminate_handler runtime_terminate = nullptr;
-
-// The C++ run-time calls terminate when it cannot allocate an exception.
-[[noreturn]] void terminate_handler() {
-  if (raising) {
-    raising = false;
-    const exception_occurrence occurrence = being_raised;
-    on_unthrowable.load()(occurrence);
-  }
-  if (runtime_terminate != nullptr) runtime_terminate();
-  std::abort();
-}
-
 }  // namespace
 
 void to_stderr(std::string_view text) {
@@ -96,11 +72,10 @@ void write_failure_report(const exception_occurrence& occurrence) {
   to_stderr("\n");
 }
 
-void set_unthrowable_handler(unthrowable_handler handler) { on_unthrowable.store(handler); }
-
-void install_unthrowable_fallback() {
-  static const bool installed = (runtime_terminate = std::set_terminate(&terminate_handler), true);
-  (void)installed;
+const exception_occurrence* take_failure_being_raised() {
+  if (!raising) return nullptr;
+  raising = false;
+  return &being_raised;
 }
 
 failure::failure(const exception_occurrence& occurrence) : occurrence_(occurrence) { raising = false; }

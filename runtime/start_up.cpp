@@ -10,7 +10,7 @@ namespace zeph {
 
 void initialize(fault_registration* record) {
   init_float();
-  install_unthrowable_fallback();
+  install_unhandled_failure_fallback();
   if (record != nullptr) install_SEH_handler(record);
 }
 

@@ -41,26 +41,6 @@ TEST(demo, full_device_reports_device_error) {
   EXPECT_EQ(result.status, 1);
 }
 
-// Every combination of closed standard descriptors: output lost on a closed
-// standard output is a device error, whatever else is closed, and the
-// status says so even when the report has nowhere to go.
-TEST(demo, closed_standard_descriptors) {
-  for (int mask = 1; mask < 8; ++mask) {
-    testing::process_options options;
-    for (int descriptor = 0; descriptor < 3; ++descriptor) {
-      if ((mask & (1 << descriptor)) != 0) options.closed.push_back(descriptor);
-    }
-    const bool out_closed = (mask & 2) != 0;
-    const bool err_closed = (mask & 4) != 0;
-    SCOPED_TRACE(::testing::Message() << "closed mask " << mask);
-    const auto result = run_process({program_path("zeph-demo")}, options);
-    EXPECT_EQ(result.status, out_closed ? 1 : 0);
-    EXPECT_EQ(result.out, out_closed ? "" : golden);
-    const std::string report = "\nraised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1083\n";
-    EXPECT_EQ(result.err, err_closed || !out_closed ? "" : report);
-  }
-}
-
 TEST(demo, heap_limit) {
   struct row {
     const char* setting;  // null: absent

@@ -27,4 +27,25 @@ std::string program_path(const std::string& name);
 /// Runs `argv` (argv[0] a path) and waits for it.
 process_result run_process(const std::vector<std::string>& argv, const process_options& options = {});
 
+/// A child started with a pipe for its standard input, which stays open
+/// (so that a child reading it waits) until `finish` closes it.
+class started_process {
+ public:
+  started_process(const std::vector<std::string>& argv, const process_options& options = {});
+  ~started_process();
+  started_process(const started_process&) = delete;
+  started_process& operator=(const started_process&) = delete;
+
+  int pid() const { return pid_; }
+  /// Waits until the child has a handler for `signal`; false after 10 s.
+  bool wait_until_catching(int signal) const;
+  /// Closes the input pipe and collects the child.
+  process_result finish();
+
+ private:
+  int pid_ = -1;
+  int input_ = -1;
+  std::string out_, err_;
+};
+
 }  // namespace zeph::testing
