@@ -1,7 +1,10 @@
 // Library start-up and shutdown.
+#include <cstdio>
+#include <cstdlib>
 #include <zeph/failure.hpp>
 #include <zeph/library.hpp>
 
+#include "failure_report.hpp"
 #include "file_layer.hpp"
 #include "finalization.hpp"
 #include "hooks.hpp"
@@ -28,11 +31,17 @@ void library_start_up(const standard_streams& streams) {
 
 void library_shutdown() { shutdown(); }
 
+// A destructor must not throw, and a failure of shutdown must not be lost.
+// The process may already be inside exit (a static guard), where calling
+// exit again is undefined, so the streams are flushed and the process ends
+// at once.
 library_guard::~library_guard() {
   try {
     library_shutdown();
-  } catch (const failure&) {
-    // A destructor must not throw; see library_shutdown.
+  } catch (const failure& raised) {
+    write_failure_report(raised.occurrence());
+    (void)std::fflush(nullptr);  // the status says what went wrong; a refused flush adds nothing
+    std::_Exit(1);
   }
 }
 
