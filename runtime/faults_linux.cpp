@@ -24,21 +24,23 @@ namespace {
 
 constexpr std::array<int, 5> fault_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
-// Each armed thread's fault stack: 64 KiB above a 64 KiB guard (a whole
-// number of pages whatever the page size), so that an overflow of the
-// handler itself faults instead of overwriting memory. The first thread
-// armed (the main thread, in a program) takes the static one, which needs
-// no allocation; others map their own.
+// Each armed thread's fault stack, 64 KiB: room for the handler and the
+// throw that leaves it, which never nests (a fault on the fault stack ends
+// the process). The first thread armed (the main thread, in a program)
+// takes the static one, which needs no allocation; it has no guard, as a
+// protected page inside the program's data would stop any tool that scans
+// that data (leak checkers, collectors). Other threads map theirs with a
+// 64 KiB guard below (a whole number of pages for any page size).
 constexpr std::size_t fault_stack_size = 64 * 1024;
 constexpr std::size_t fault_guard_size = 64 * 1024;
 constexpr std::size_t fault_mapping_size = fault_guard_size + fault_stack_size;
-alignas(fault_guard_size) char static_fault_stack[fault_mapping_size];
+alignas(16) char static_fault_stack[fault_stack_size];
 std::atomic<bool> static_stack_taken{false};
 
 struct thread_faults {
   bool armed = false;
-  bool static_stack = false;
-  char* mapping = nullptr;  // guard, then fault stack
+  char* stack = nullptr;    // the fault stack's lowest address
+  char* mapping = nullptr;  // guard, then fault stack; null for the static one
   stack_t previous{};
 };
 
@@ -46,22 +48,21 @@ struct thread_faults {
 
 bool take_fault_stack() {
   if (!static_stack_taken.exchange(true)) {
-    self.static_stack = true;
-    self.mapping = static_fault_stack;
-  } else {
-    void* mapped =
-        mmap(nullptr, fault_mapping_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return false;
-    self.mapping = static_cast<char*>(mapped);
+    self.stack = static_fault_stack;
+    return true;
   }
-  (void)mprotect(self.mapping, fault_guard_size,
-                 PROT_NONE);  // without it, only the handler's own overflow goes unseen
-  return true;
+  void* mapped = mmap(nullptr, fault_mapping_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  self.mapping = static_cast<char*>(mapped);
+  self.stack = self.mapping + fault_guard_size;
+  if (mprotect(self.stack, fault_stack_size, PROT_READ | PROT_WRITE) == 0) return true;
+  (void)munmap(self.mapping, fault_mapping_size);
+  self.mapping = self.stack = nullptr;
+  return false;
 }
 
 void give_fault_stack() {
-  if (self.static_stack) {
-    (void)mprotect(self.mapping, fault_guard_size, PROT_READ | PROT_WRITE);
+  if (self.mapping == nullptr) {
     static_stack_taken.store(false);
   } else {
     (void)munmap(self.mapping, fault_mapping_size);
@@ -187,7 +188,7 @@ bool arm_thread() {
   if (self.armed) return false;
   if (take_fault_stack()) {
     stack_t alternate{};
-    alternate.ss_sp = self.mapping + fault_guard_size;
+    alternate.ss_sp = self.stack;
     alternate.ss_size = fault_stack_size;
     (void)sigaltstack(&alternate, &self.previous);  // without it, only stack overflow goes unreported
   }
@@ -199,7 +200,7 @@ bool arm_thread() {
 void disarm_thread() {
   if (!self.armed) return;
   stack_guard_disarm();
-  if (self.mapping != nullptr) {
+  if (self.stack != nullptr) {
     if (self.previous.ss_size == 0) self.previous.ss_flags = SS_DISABLE;
     (void)sigaltstack(&self.previous, nullptr);
     give_fault_stack();

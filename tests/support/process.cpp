@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -64,6 +66,11 @@ std::string slurp(const std::string& path) {
   _exit(127);
 }
 
+std::string realpath_of(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+}
+
 int exit_status(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
@@ -94,7 +101,7 @@ process_result run_process(const std::vector<std::string>& argv, const process_o
 }
 
 started_process::started_process(const std::vector<std::string>& argv, const process_options& options)
-    : out_(temp_file("")), err_(temp_file("")) {
+    : program_(realpath_of(argv.at(0))), out_(temp_file("")), err_(temp_file("")) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
@@ -108,16 +115,38 @@ started_process::~started_process() {
   if (pid_ > 0) (void)finish();
 }
 
+namespace {
+
+bool catches(int pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+  }
+  return false;
+}
+
+// Sleeping, which a child that has set itself up does only when it waits for
+// input; the state follows the command name's closing parenthesis.
+bool sleeping(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+}
+
+std::string executable(int pid) {
+  char path[4096];
+  const ssize_t length = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), path, sizeof path);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
 bool started_process::wait_until_catching(int signal) const {
-  const std::string path = "/proc/" + std::to_string(pid_) + "/status";
   for (int round = 0; round < 1000; ++round) {
-    std::ifstream status(path);
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-      if ((caught >> (signal - 1) & 1) != 0) return true;
-    }
+    if (executable(pid_) == program_ && sleeping(pid_) && catches(pid_, signal)) return true;
     usleep(10000);
   }
   return false;

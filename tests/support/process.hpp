@@ -37,7 +37,8 @@ class started_process {
   started_process& operator=(const started_process&) = delete;
 
   int pid() const { return pid_; }
-  /// Waits until the child has a handler for `signal`; false after 10 s.
+  /// Waits until the child runs its program, sleeps (waiting for input) and
+  /// has a handler for `signal`; false after 10 s.
   bool wait_until_catching(int signal) const;
   /// Closes the input pipe and collects the child.
   process_result finish();
@@ -45,7 +46,7 @@ class started_process {
  private:
   int pid_ = -1;
   int input_ = -1;
-  std::string out_, err_;
+  std::string program_, out_, err_;
 };
 
 }  // namespace zeph::testing
