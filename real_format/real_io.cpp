@@ -5,6 +5,10 @@
 #include <zeph/failure.hpp>
 #include <zeph/real_io.hpp>
 
+#include "afcb.hpp"
+#include "file_io.hpp"
+#include "raise.hpp"
+
 namespace zeph {
 namespace {
 
@@ -66,12 +70,13 @@ void put_item(text_file file, std::string_view item) {
 }
 
 void check_on_one_line(text_file file, count length) {
-  check_write_status(file);
-  const count limit = file->line_length;
+  const text_afcb* record = record_of(file);
+  check_write_status(record);
+  const count limit = record->line_length;
   if (limit == unbounded) return;
   if (length > limit) raise(failure_id::layout_error, "a-tigeau:83");
   // In 64 bits: a column near the top of the range must not wrap.
-  if (std::int64_t{file->col} + length > std::int64_t{limit} + 1) new_line(file, 1);
+  if (std::int64_t{record->col} + length > std::int64_t{limit} + 1) new_line(file, 1);
 }
 
 }  // namespace zeph

@@ -6,6 +6,7 @@
 #include <string>
 #include <zeph/real_io.hpp>
 
+#include "afcb.hpp"
 #include "expect.hpp"
 #include "streams.hpp"
 #include "values.hpp"
@@ -34,7 +35,7 @@ TEST(put_item, placement_on_bounded_lines) {
     SCOPED_TRACE(::testing::Message() << "line length " << r.line_length << ", column " << r.column);
     testing::stream_log log;
     text_file file = open_text_file(testing::recording_stream(log));
-    file->col = r.column;
+    record_of(file)->col = r.column;
     set_line_length(file, r.line_length);
     put(file, a);
     EXPECT_EQ(log.bytes, r.written);
