@@ -24,7 +24,7 @@ void write_image(const value& v, const layout& shape) {
   if (shape.width < 0) return put(standard_output(), v.bits, static_cast<field>(shape.fore), aft, exp);
   std::array<char, max_image_length> target;
   const std::span<char> room(target.data(), static_cast<std::size_t>(shape.width));
-  puts(room, v.bits, aft, exp);
+  put(room, v.bits, aft, exp);
   put(standard_output(), std::string_view(room.data(), room.size()));
 }
 
