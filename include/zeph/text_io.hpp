@@ -113,6 +113,10 @@ void set_page_length(count to);
 /// The mode of an open file.
 file_mode mode(text_file file);
 
+/// The name an open file was opened with; "*stdin", "*stdout" and
+/// "*stderr" for the standard files.
+std::string_view name(text_file file);
+
 /// Flushes an open output file's stream.
 void flush(text_file file);
 void flush();
