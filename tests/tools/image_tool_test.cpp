@@ -418,6 +418,28 @@ TEST(image_tool, the_bit_pattern_fast_path_gives_the_general_bytes) {
   EXPECT_EQ(misses.status, 1);
 }
 
+// Every byte in every digit place: the fast path takes exactly the hex
+// digits, and whatever it refuses, the general path reports as before.
+TEST(image_tool, the_fast_path_reads_every_byte_as_the_general_path_does) {
+  std::string fast, general;
+  for (int place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (byte == '\n') continue;
+      std::string line = "0x0123abCD";
+      line[2 + place] = static_cast<char>(byte);
+      fast += line + "\n";
+      general += " " + line + "\n";
+    }
+  }
+  const auto by_fast = run_tool({}, fast);
+  const auto by_general = run_tool({}, general);
+  EXPECT_TRUE(by_fast.out == by_general.out);
+  EXPECT_TRUE(by_fast.err == by_general.err);
+  // 22 hex digits in each place give images; every other byte fails.
+  EXPECT_EQ(std::count(by_fast.out.begin(), by_fast.out.end(), 'E'), 8 * 22);
+  EXPECT_EQ(by_fast.status, 1);
+}
+
 std::string hex_bits(extended_bits value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%04X%016llX", value.sign_exponent,
