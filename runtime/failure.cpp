@@ -5,6 +5,8 @@
 #include <cstring>
 #include <zeph/failure.hpp>
 
+#include "raise.hpp"
+
 namespace zeph {
 namespace {
 

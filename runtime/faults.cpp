@@ -9,6 +9,7 @@
 #include <zeph/failure.hpp>
 
 #include "fault_decode.hpp"
+#include "raise.hpp"
 #include "stack_guard.hpp"
 
 namespace zeph {

@@ -1,14 +1,16 @@
 // File layer: open-file list, status checks, buffer writes, closing.
+#include "file_io.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <zeph/failure.hpp>
-#include <zeph/file_io.hpp>
 
 #include "file_layer.hpp"
 #include "finalization.hpp"
 #include "hooks.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {

@@ -5,7 +5,10 @@
 
 #include <zeph/failure.hpp>
 
+#include "afcb.hpp"
+#include "file_io.hpp"
 #include "file_layer.hpp"
+#include "text_layer.hpp"
 
 namespace zeph {
 namespace {
@@ -42,9 +45,9 @@ void text_layer_start_up_records() {
   standard_err_afcb.reset();
   standard_in_afcb.reset();
   standard_out_afcb.reset();
-  current_in = &standard_in_afcb;
-  current_out = &standard_out_afcb;
-  current_err = &standard_err_afcb;
+  current_in = handle_of(&standard_in_afcb);
+  current_out = handle_of(&standard_out_afcb);
+  current_err = handle_of(&standard_err_afcb);
 }
 
 void text_layer_start_up_files(const standard_streams& streams) {
@@ -58,24 +61,25 @@ void text_layer_start_up_files(const standard_streams& streams) {
   make_unbuffered(&standard_err_afcb);
 }
 
-text_file standard_input() { return &standard_in_afcb; }
-text_file standard_output() { return &standard_out_afcb; }
-text_file standard_error() { return &standard_err_afcb; }
+text_file standard_input() { return handle_of(&standard_in_afcb); }
+text_file standard_output() { return handle_of(&standard_out_afcb); }
+text_file standard_error() { return handle_of(&standard_err_afcb); }
 
 text_file current_output() { return current_out; }
 
 void set_output(text_file file) {
-  check_write_status(file);
+  check_write_status(record_of(file));
   current_out = file;
 }
 
 void text_afcb::afcb_close() {
   // At most one of the current files refers to this one.
-  if (this == current_in) {
+  const text_file handle = handle_of(this);
+  if (handle == current_in) {
     current_in = nullptr;
-  } else if (this == current_out) {
+  } else if (handle == current_out) {
     current_out = nullptr;
-  } else if (this == current_err) {
+  } else if (handle == current_err) {
     current_err = nullptr;
   }
   terminate_line(this);

@@ -13,6 +13,7 @@
 
 #include "demonstration.hpp"
 #include "program.hpp"
+#include "raise.hpp"
 #include "start_up.hpp"
 
 namespace {

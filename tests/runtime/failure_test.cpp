@@ -6,6 +6,7 @@
 #include <zeph/failure.hpp>
 
 #include "expect.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {

@@ -45,7 +45,7 @@ void write_image(const value& v, const layout& shape) {
     return commit_output(length);
   }
   const auto width = static_cast<std::size_t>(shape.width);
-  puts(std::span<char>(at, width), v.bits, aft, exp);
+  put(std::span<char>(at, width), v.bits, aft, exp);
   commit_output(width);
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <zeph/failure.hpp>
 
+#include "raise.hpp"
+
 namespace zeph::tool {
 namespace {
 
