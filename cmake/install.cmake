@@ -1,5 +1,6 @@
 # Installation: the public headers of include/zeph as they are, the static
-# libraries, the programs, a CMake package (zeph::zeph, zeph::faults) and a
+# libraries, the programs with the manual page and bash completion of
+# zeph-image, a CMake package (zeph::zeph, zeph::faults) and a
 # relocatable pkg-config file.
 include(CMakePackageConfigHelpers)
 
@@ -15,6 +16,9 @@ install(TARGETS zeph zeph_faults zeph_real_format zeph_image zeph_text_output ze
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS zeph-demo zeph-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES tools/image/zeph-image.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES tools/image/zeph-image.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME zeph-image)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zeph)
 install(EXPORT zephTargets NAMESPACE zeph:: DESTINATION ${package_dir})

@@ -9,6 +9,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
 for program in zeph-demo zeph-image; do test -x "$work/prefix/bin/$program"; done
+test -f "$work/prefix/share/man/man1/zeph-image.1"
+test -f "$work/prefix/share/bash-completion/completions/zeph-image"
 printf ' 3.49871E+01\n34.987    -0.3\n1.50\nAft 300 outside 0 .. 255\n' > "$work/expected"
 
 cmake -S "$source" -B "$work/by-package" -DCMAKE_CXX_COMPILER="$compiler" \

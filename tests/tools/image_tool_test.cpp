@@ -229,6 +229,45 @@ TEST(image_tool, short_options_are_the_long_ones) {
   EXPECT_EQ(run_tool({"-V"}).out, run_tool({"--version"}).out);
 }
 
+std::string source_file(const std::string& path) {
+  std::ifstream in(std::string(ZEPH_TEST_SOURCE_DIR) + "/../" + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool has_word(const std::string& text, const std::string& word) {
+  auto is_part = [](char c) { return c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !is_part(text[at - 1])) && (end == text.size() || !is_part(text[end]))) return true;
+  }
+  return false;
+}
+
+// The manual page and the completion know every option that --help lists.
+TEST(image_tool, manual_page_and_completion_cover_the_options) {
+  const std::string manual = source_file("tools/image/zeph-image.1");
+  const std::string completion = source_file("tools/image/zeph-image.bash");
+  std::istringstream help(run_tool({"--help"}).out);
+  std::size_t options = 0;
+  for (std::string line; std::getline(help, line);) {
+    if (!line.starts_with("  -") && !line.starts_with("      --")) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      if (!word.starts_with('-')) continue;
+      if (word.ends_with(',')) word.pop_back();
+      SCOPED_TRACE(word);
+      std::string in_manual;
+      for (const char c : word) in_manual += c == '-' ? std::string("\\-") : std::string(1, c);
+      EXPECT_NE(manual.find("\\fB" + in_manual + "\\fR"), std::string::npos);
+      EXPECT_TRUE(has_word(completion, word));
+      ++options;
+    }
+  }
+  EXPECT_EQ(options, 12u);
+}
+
 TEST(image_tool, a_table_with_failed_layouts_fails) {
   const auto result = run_tool({"--table", "0x3FFF4000000000000000"});
   EXPECT_NE(result.out.find("Aft 6   CONSTRAINT_ERROR"), std::string::npos) << result.out;
@@ -377,6 +416,28 @@ TEST(image_tool, the_bit_pattern_fast_path_gives_the_general_bytes) {
   const auto misses = run_tool({}, "0x3F80000G\n0x3F8000\n0x3F800000\r\n");
   EXPECT_EQ(misses.out, "\n\n 1.00000E+00\n");
   EXPECT_EQ(misses.status, 1);
+}
+
+// Every byte in every digit place: the fast path takes exactly the hex
+// digits, and whatever it refuses, the general path reports as before.
+TEST(image_tool, the_fast_path_reads_every_byte_as_the_general_path_does) {
+  std::string fast, general;
+  for (int place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (byte == '\n') continue;
+      std::string line = "0x0123abCD";
+      line[2 + place] = static_cast<char>(byte);
+      fast += line + "\n";
+      general += " " + line + "\n";
+    }
+  }
+  const auto by_fast = run_tool({}, fast);
+  const auto by_general = run_tool({}, general);
+  EXPECT_TRUE(by_fast.out == by_general.out);
+  EXPECT_TRUE(by_fast.err == by_general.err);
+  // 22 hex digits in each place give images; every other byte fails.
+  EXPECT_EQ(std::count(by_fast.out.begin(), by_fast.out.end(), 'E'), 8 * 22);
+  EXPECT_EQ(by_fast.status, 1);
 }
 
 std::string hex_bits(extended_bits value) {

@@ -80,8 +80,9 @@ bool fast_line(std::string_view line, const layout& shape) {
   float single;
   std::memcpy(&single, &bits, sizeof single);
   char* at = output_room(3 * 255 + 3);
-  const std::size_t length = set_image_real(to_extended_bits(single), at, 0, static_cast<field>(shape.fore),
-                                            static_cast<field>(shape.aft), static_cast<field>(shape.exp));
+  const std::size_t length =
+      set_image_real(static_cast<long double>(single), at, 0, static_cast<field>(shape.fore),
+                     static_cast<field>(shape.aft), static_cast<field>(shape.exp));
   at[length] = '\n';
   commit_output(length + 1);
   return true;

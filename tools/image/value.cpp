@@ -94,12 +94,27 @@ bool is_special_word(std::string_view text) {
   return same_letters(text, "inf") || same_letters(text, "infinity") || same_letters(text, "nan");
 }
 
+// Eight hex digits as one 64-bit word, a byte each, the first digit in the
+// lowest byte. Per-byte comparisons hold for bytes below 0x80: adding or
+// subtracting within a byte then never carries into the next one.
+bool eight_hex_digits(const char* text, std::uint32_t& bits) {
+  constexpr std::uint64_t ones = 0x0101010101010101, tops = ones * 0x80;
+  std::uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << 8 * i;
+  const std::uint64_t lower = word | ones * 0x20;
+  const std::uint64_t digit = (word + ones * (0x80 - '0')) & (ones * (0x80 + '9') - word);
+  const std::uint64_t letter = (lower + ones * (0x80 - 'a')) & (ones * (0x80 + 'f') - lower);
+  if ((word & tops) != 0 || ((digit | letter) & tops) != tops) return false;
+  std::uint64_t x = (word & ones * 0x0F) + (letter & tops) / 0x80 * 9;
+  x = (x & 0x000F000F000F000F) << 4 | (x & 0x0F000F000F000F00) >> 8;
+  x = (x & 0x000000FF000000FF) << 8 | (x & 0x00FF000000FF0000) >> 16;
+  bits = static_cast<std::uint32_t>((x & 0xFFFF) << 16 | (x >> 32 & 0xFFFF));
+  return true;
+}
+
 bool single_bits_line(std::string_view line, std::uint32_t& bits) {
   if (line.size() != 10 || line[0] != '0' || (line[1] != 'x' && line[1] != 'X')) return false;
-  const auto parsed = parse_hex(line.substr(2));
-  if (!parsed) return false;
-  bits = static_cast<std::uint32_t>(*parsed);
-  return true;
+  return eight_hex_digits(line.data() + 2, bits);
 }
 
 std::optional<value> parse_value(std::string_view text, bool extended, value_error& error) {
