@@ -9,6 +9,13 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
 for program in zeph-demo zeph-image; do test -x "$work/prefix/bin/$program"; done
+# Only the public headers are installed; the records and raise stay private.
+installed=$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')
+public="./zeph/failure.hpp ./zeph/image.hpp ./zeph/library.hpp ./zeph/real_io.hpp ./zeph/text_io.hpp ./zeph/zeph.hpp "
+if [ "$installed" != "$public" ]; then
+  echo "installed headers: $installed" >&2
+  exit 1
+fi
 test -f "$work/prefix/share/man/man1/zeph-image.1"
 test -f "$work/prefix/share/bash-completion/completions/zeph-image"
 printf ' 3.49871E+01\n34.987    -0.3\n1.50\nAft 300 outside 0 .. 255\n' > "$work/expected"
@@ -33,7 +40,8 @@ if grep -q zeph_test_support "$work/parent/Makefile" "$work/parent/build.ninja" 
   echo "the library built its tests inside the parent" >&2
   exit 1
 fi
-cmake --build "$work/parent" --target consumer -j3 > "$work/parent-build.log"
+cmake --build "$work/parent" --target consumer zeph-demo -j3 > "$work/parent-build.log"
+test -x "$work/parent/parent-bin/zeph-demo"  # the library's programs follow the parent's folder
 "$work/parent/parent-bin/consumer" > "$work/parent.out"
 cmp "$work/expected" "$work/parent.out"
 echo "consumer built by find_package, by pkg-config and as a parent project: output matches"
