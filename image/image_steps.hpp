@@ -10,6 +10,7 @@
 #include <zeph/failure.hpp>
 
 #include "image_detail.hpp"
+#include "raise.hpp"
 #include "search_paths.hpp"
 
 namespace zeph::detail {

@@ -8,6 +8,7 @@
 
 #include "failure_report.hpp"
 #include "faults.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {

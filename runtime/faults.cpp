@@ -7,6 +7,8 @@
 #include <zeph/failure.hpp>
 #include <zeph/fault_scope.hpp>
 
+#include "raise.hpp"
+
 namespace zeph {
 namespace detail {
 namespace {

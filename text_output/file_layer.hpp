@@ -3,7 +3,7 @@
 // file at shutdown.
 #pragma once
 
-#include <zeph/afcb.hpp>
+#include "afcb.hpp"
 
 namespace zeph {
 

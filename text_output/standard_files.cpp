@@ -6,8 +6,11 @@
 #include <atomic>
 #include <zeph/failure.hpp>
 
+#include "afcb.hpp"
+#include "file_io.hpp"
 #include "file_layer.hpp"
 #include "hooks.hpp"
+#include "text_layer.hpp"
 
 namespace zeph {
 namespace {
@@ -19,7 +22,6 @@ text_afcb standard_err_afcb;
 constexpr char in_name[] = "*stdin";
 constexpr char out_name[] = "*stdout";
 constexpr char err_name[] = "*stderr";
-constexpr char null_str[] = "";
 
 // Changed under the global lock; current_out is also read without it, by
 // every operation on the current output.
@@ -30,14 +32,9 @@ text_file current_err = nullptr;
 void fill_standard(text_afcb& record, std::FILE* stream, const char* name, file_mode mode) {
   record.stream = stream;
   record.name = name;
-  record.form = null_str;
   record.mode = mode;
   record.is_regular_file = is_regular_file(stream);
-  record.is_temporary_file = false;
   record.is_system_file = true;
-  record.is_text_file = true;
-  record.access_method = 'T';
-  record.self = &record;
 }
 
 }  // namespace
@@ -46,9 +43,9 @@ void text_layer_start_up_records() {
   standard_err_afcb.reset();
   standard_in_afcb.reset();
   standard_out_afcb.reset();
-  current_in = &standard_in_afcb;
-  current_out.store(&standard_out_afcb, std::memory_order_release);
-  current_err = &standard_err_afcb;
+  current_in = handle_of(&standard_in_afcb);
+  current_out.store(handle_of(&standard_out_afcb), std::memory_order_release);
+  current_err = handle_of(&standard_err_afcb);
 }
 
 void text_layer_start_up_files(const standard_streams& streams) {
@@ -62,15 +59,15 @@ void text_layer_start_up_files(const standard_streams& streams) {
   make_unbuffered(&standard_err_afcb);
 }
 
-text_file standard_input() { return &standard_in_afcb; }
-text_file standard_output() { return &standard_out_afcb; }
-text_file standard_error() { return &standard_err_afcb; }
+text_file standard_input() { return handle_of(&standard_in_afcb); }
+text_file standard_output() { return handle_of(&standard_out_afcb); }
+text_file standard_error() { return handle_of(&standard_err_afcb); }
 
 text_file current_output() { return current_out.load(std::memory_order_acquire); }
 
 void set_output(text_file file) {
   global_lock lock;
-  check_write_status(file);
+  check_write_status(record_of(file));
   current_out.store(file, std::memory_order_release);
 }
 
@@ -78,10 +75,11 @@ void text_afcb::afcb_close() {
   {
     global_lock lock;
     // At most one of the current files refers to this one.
-    text_file self_file = this;
-    if (this == current_in) {
+    const text_file handle = handle_of(this);
+    text_file expected = handle;
+    if (handle == current_in) {
       current_in = nullptr;
-    } else if (!current_out.compare_exchange_strong(self_file, nullptr) && this == current_err) {
+    } else if (!current_out.compare_exchange_strong(expected, nullptr) && handle == current_err) {
       current_err = nullptr;
     }
   }

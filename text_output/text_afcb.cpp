@@ -4,7 +4,10 @@
 #include <zeph/failure.hpp>
 #include <zeph/text_io.hpp>
 
+#include "afcb.hpp"
+#include "file_io.hpp"
 #include "file_layer.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {
@@ -34,26 +37,24 @@ void text_afcb::afcb_free() { delete this; }
 
 text_file open_text_file(std::FILE* stream, const stream_options& options) {
   if (stream == nullptr) raise(failure_id::status_error, "no stream to open a text file over");
-  auto* file = static_cast<text_file>(text_afcb().afcb_allocate());
+  auto* file = static_cast<text_afcb*>(text_afcb().afcb_allocate());
   file->stream = stream;
   file->name = copy_name(options.name);
-  file->form = copy_name("");
   file->mode = options.mode;
   file->is_regular_file = is_regular_file(stream);
-  file->is_text_file = true;
   file->shared_status = options.shared;
-  file->access_method = 'T';
-  file->self = file;
   chain_file(file);
-  return file;
+  return handle_of(file);
 }
 
 void close(text_file& file) {
-  afcb* base = file;
+  afcb* base = record_of(file);
+  // close_file nulls its reference once the record is gone, also when it
+  // then fails; the handle follows it on every way out.
   struct write_back {
     afcb*& from;
     text_file& to;
-    ~write_back() { to = static_cast<text_file>(from); }
+    ~write_back() { to = handle_of(static_cast<text_afcb*>(from)); }
   } sync{base, file};
   close_file(base);
 }

@@ -14,6 +14,7 @@
 
 #include "demonstration.hpp"
 #include "program.hpp"
+#include "raise.hpp"
 #include "start_up.hpp"
 
 namespace {

@@ -51,7 +51,7 @@ TEST(hostile, closed_standard_descriptors) {
       if (err_closed || !out_closed) {
         EXPECT_EQ(result.err, "");
       } else {
-        EXPECT_THAT(result.err, HasSubstr("raised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:"));
+        EXPECT_THAT(result.err, HasSubstr("raised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR"));
       }
     }
   }

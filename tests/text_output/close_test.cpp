@@ -6,15 +6,20 @@
 #include <vector>
 #include <zeph/text_io.hpp>
 
+#include "afcb.hpp"
 #include "expect.hpp"
 #include "file_layer.hpp"
 #include "session.hpp"
 #include "streams.hpp"
+#include "text_layer.hpp"
 
 namespace zeph {
 namespace {
 
 using testing::expect_raises;
+
+// The record of a file, as the open-file list holds it.
+const afcb* record(text_file file) { return record_of(file); }
 
 TEST(close, completes_the_last_line_by_mode_and_position) {
   struct row {
@@ -90,9 +95,9 @@ TEST(shutdown_walk, closes_error_then_output_then_input) {
   standard_logs logs;
   {
     testing::library_session session(logs.streams());
-    ASSERT_EQ(open_files(), standard_error());
-    EXPECT_EQ(open_files()->next, standard_output());
-    EXPECT_EQ(open_files()->next->next, standard_input());
+    ASSERT_EQ(open_files(), record(standard_error()));
+    EXPECT_EQ(open_files()->next, record(standard_output()));
+    EXPECT_EQ(open_files()->next->next, record(standard_input()));
     EXPECT_EQ(current_output(), standard_output());
     put(standard_error(), "e");
     put("o");
@@ -111,8 +116,8 @@ TEST(shutdown_walk, refused_terminator_leaves_output_and_input_open) {
   put("34.987");
   logs.out.accept_limit = logs.out.bytes.size();
   expect_raises(failure_id::program_error, "a-textio:1194", [] { shutdown(); });
-  ASSERT_EQ(open_files(), standard_output());
-  EXPECT_EQ(open_files()->next, standard_input());
+  ASSERT_EQ(open_files(), record(standard_output()));
+  EXPECT_EQ(open_files()->next, record(standard_input()));
   EXPECT_EQ(current_output(), nullptr);
   shutdown();  // entered a second time: returns at once
   EXPECT_EQ(logs.out.bytes, "34.987");
