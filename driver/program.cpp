@@ -25,7 +25,6 @@ void final_hook() {}
 [[gnu::noinline]] void break_start() { asm volatile(""); }
 
 void set_exit_status(std::int32_t value) { status = value; }
-std::int32_t exit_status() { return status; }
 
 int run_program(void (*routine)(), const standard_streams& streams) {
   try {
