@@ -173,7 +173,7 @@ TEST(image_tool, command_lines) {
        " 1.00000E+00\n",
        "zeph-image: cannot open '/nonexistent/cases': No such file or directory\n",
        1},
-      {{"-f", "/"}, "", "", "zeph-image: cannot read /: Is a directory\n", 1},
+      {{"-f", "/"}, "", "", "zeph-image: cannot read '/': Is a directory\n", 1},
       // Bad text is quoted up to a bounded prefix.
       {{std::string(100, 'z')},
        "",
