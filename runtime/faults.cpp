@@ -94,7 +94,9 @@ fault_kind classify_fpe(const siginfo_t& info, const ucontext_t& context) {
     case FPE_FLTOVF:
       return fault_kind::flt_overflow;
     case FPE_FLTUND:  // Linux reports a denormal operand as underflow
-      return (pending & 0x12) == 0x02 ? fault_kind::flt_denormal_operand : fault_kind::flt_underflow;
+      return (pending & (detail::fp_flag::denormal | detail::fp_flag::underflow)) == detail::fp_flag::denormal
+                 ? fault_kind::flt_denormal_operand
+                 : fault_kind::flt_underflow;
     case FPE_FLTINV:
       return detail::is_fp_stack_fault(context) ? fault_kind::flt_stack_check
                                                 : fault_kind::flt_invalid_operation;

@@ -27,14 +27,10 @@ struct afcb {
 
   std::FILE* stream = nullptr;
   const char* name = nullptr;  // NUL-terminated; owned unless a system file
-  const char* form = nullptr;
   file_mode mode = file_mode::IN_FILE;
   bool is_regular_file = false;
-  bool is_temporary_file = false;
   bool is_system_file = false;  // never closed or released by the file layer
-  bool is_text_file = false;
   shared_status_type shared_status = shared_status_type::YES;
-  char access_method = '\0';
   afcb* next = nullptr;  // open-file list, newest first
   afcb* prev = nullptr;
 
@@ -58,9 +54,6 @@ struct text_afcb final : afcb {
   count col = 1;  // column of the next character
   count line_length = unbounded;
   count page_length = unbounded;
-  text_afcb* self = nullptr;
-  bool before_lm = false;
-  bool before_lm_pm = false;
 
   /// Gives the record the initial values of a new text record.
   void reset() { *this = text_afcb(); }

@@ -65,6 +65,12 @@ file_mode mode(text_file file) {
   return record_of(file)->mode;
 }
 
+std::string_view name(text_file file) {
+  const text_afcb* record = record_of(file);
+  check_file_open(record);
+  return record->name;
+}
+
 void flush(text_file file) { flush(static_cast<afcb*>(record_of(file))); }
 void flush() { flush(current_output()); }
 

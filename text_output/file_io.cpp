@@ -65,8 +65,6 @@ int release_stream(afcb* file) {
 void release_record(afcb* file) {
   delete[] file->name;
   file->name = nullptr;
-  delete[] file->form;
-  file->form = nullptr;
   file->afcb_free();
 }
 
@@ -124,7 +122,7 @@ void make_buffered(afcb* file, std::size_t buffer_size, char* buffer) {
 bool is_regular_file(std::FILE* stream) {
   struct stat status;
   const int descriptor = fileno(stream);
-  return descriptor >= 0 && fstat(descriptor, &status) == 0 && (status.st_mode & 0xF000) == 0x8000;
+  return descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void close_file(afcb*& file) {

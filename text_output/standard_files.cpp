@@ -20,7 +20,6 @@ text_afcb standard_err_afcb;
 constexpr char in_name[] = "*stdin";
 constexpr char out_name[] = "*stdout";
 constexpr char err_name[] = "*stderr";
-constexpr char null_str[] = "";
 
 text_file current_in = nullptr;
 text_file current_out = nullptr;
@@ -29,14 +28,9 @@ text_file current_err = nullptr;
 void fill_standard(text_afcb& record, std::FILE* stream, const char* name, file_mode mode) {
   record.stream = stream;
   record.name = name;
-  record.form = null_str;
   record.mode = mode;
   record.is_regular_file = is_regular_file(stream);
-  record.is_temporary_file = false;
   record.is_system_file = true;
-  record.is_text_file = true;
-  record.access_method = 'T';
-  record.self = &record;
 }
 
 }  // namespace

@@ -40,13 +40,9 @@ text_file open_text_file(std::FILE* stream, const stream_options& options) {
   auto* file = static_cast<text_afcb*>(text_afcb().afcb_allocate());
   file->stream = stream;
   file->name = copy_name(options.name);
-  file->form = copy_name("");
   file->mode = options.mode;
   file->is_regular_file = is_regular_file(stream);
-  file->is_text_file = true;
   file->shared_status = options.shared;
-  file->access_method = 'T';
-  file->self = file;
   chain_file(file);
   return handle_of(file);
 }

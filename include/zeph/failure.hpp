@@ -41,7 +41,6 @@ struct exception_occurrence {
   const exception_data* id = nullptr;
   std::uint32_t msg_length = 0;
   char msg[max_message_length] = {};
-  std::uint32_t num_tracebacks = 0;
 
   std::string_view message() const { return {msg, msg_length}; }
   std::string_view name() const { return {id->full_name, id->name_length - 1}; }

@@ -80,6 +80,38 @@ text_file open_text_file(std::FILE* stream, const stream_options& options = {});
 /// handle before device_error is raised.
 void close(text_file& file);
 
+/// Owns an open file and closes it when destroyed, like a unique_ptr does
+/// its object; it converts to the file, so every operation takes it.
+/// Call `close` to see a failure of closing. A failure of the close in the
+/// destructor cannot propagate, and is never dropped: the library is shut
+/// down, the failure report ("raised NAME : message" between two line
+/// feeds, or that of a failing shutdown instead) goes to standard error,
+/// and the process ends with exit status 1.
+class unique_text_file {
+ public:
+  unique_text_file() noexcept = default;
+  explicit unique_text_file(text_file file) noexcept : file_(file) {}
+  unique_text_file(unique_text_file&& other) noexcept : file_(other.release()) {}
+  /// Closes the file held (failures propagate), then takes `other`'s.
+  unique_text_file& operator=(unique_text_file&& other);
+  ~unique_text_file();
+
+  text_file get() const noexcept { return file_; }
+  operator text_file() const noexcept { return file_; }
+  explicit operator bool() const noexcept { return static_cast<bool>(file_); }
+  /// Gives up the file without closing it.
+  text_file release() noexcept {
+    const text_file file = file_;
+    file_ = nullptr;
+    return file;
+  }
+  /// Closes the file now, as `close(text_file&)` does; nothing when empty.
+  void close();
+
+ private:
+  text_file file_;
+};
+
 /// Writes one character; it is not inspected and counts as one column.
 void put(text_file file, char item);
 void put(char item);
@@ -112,6 +144,10 @@ void set_page_length(count to);
 
 /// The mode of an open file.
 file_mode mode(text_file file);
+
+/// The name an open file was opened with; "*stdin", "*stdout" and
+/// "*stderr" for the standard files.
+std::string_view name(text_file file);
 
 /// Flushes an open output file's stream.
 void flush(text_file file);

@@ -101,6 +101,8 @@ TEST_F(text_file_test, checks_run_range_then_open_then_mode) {
       {"col null", failure_id::status_error, "s-fileio:163", [&] { (void)col(none); }},
       {"page null", failure_id::status_error, "s-fileio:163", [&] { (void)page(none); }},
       {"mode null", failure_id::status_error, "s-fileio:664", [&] { (void)mode(none); }},
+      {"name null", failure_id::status_error, "s-fileio:163", [&] { (void)name(none); }},
+      {"buffering null", failure_id::status_error, "s-fileio:163", [&] { make_unbuffered(none); }},
       {"close null", failure_id::status_error, "s-fileio:163",
        [&] {
          text_file f = nullptr;
@@ -113,6 +115,7 @@ TEST_F(text_file_test, checks_run_range_then_open_then_mode) {
   }
   EXPECT_EQ(log_.bytes, "");
   EXPECT_EQ(mode(in), file_mode::IN_FILE);
+  EXPECT_EQ(name(in), "memory");
   EXPECT_EQ(col(in), 1);
 }
 
