@@ -37,12 +37,14 @@ struct command_case {
 };
 
 testing::process_result run_tool(const std::vector<std::string>& args, const std::string& input = "",
-                                 const std::string& stdout_path = "") {
+                                 const std::string& stdout_path = "",
+                                 const std::vector<std::string>& env = {}) {
   std::vector<std::string> argv = {testing::program_path("zeph-image")};
   argv.insert(argv.end(), args.begin(), args.end());
   testing::process_options options;
   options.stdin_text = input;
   options.stdout_path = stdout_path;
+  options.env = env;
   return testing::run_process(argv, options);
 }
 
@@ -171,7 +173,7 @@ TEST(image_tool, command_lines) {
        " 1.00000E+00\n",
        "zeph-image: cannot open '/nonexistent/cases': No such file or directory\n",
        1},
-      {{"-f", "/"}, "", "", "zeph-image: cannot read /: Is a directory\n", 1},
+      {{"-f", "/"}, "", "", "zeph-image: cannot read '/': Is a directory\n", 1},
       // Bad text is quoted up to a bounded prefix.
       {{std::string(100, 'z')},
        "",
@@ -222,6 +224,20 @@ TEST(image_tool, a_full_standard_output_is_a_failure) {
               "zeph-image: write error: raised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR : No space left on device\n");
     EXPECT_EQ(result.status, 1);
   }
+}
+
+// Start-up runs inside the tool's failure handling: a heap limit it cannot
+// meet gives the report and status 1 in every mode that starts the library.
+TEST(image_tool, a_refused_start_up_is_reported) {
+  const std::vector<std::vector<std::string>> commands = {{"1.5"}, {}, {"--table", "1"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.empty() ? "standard input" : args.front());
+    const auto result = run_tool(args, "1\n", "", {"ZEPH_MEMORY_LIMIT=10"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "zeph-image: raised STORAGE_ERROR : heap memory limit exceeded\n");
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_EQ(run_tool({"1.5"}, "", "", {"ZEPH_MEMORY_LIMIT=11"}).status, 0);
 }
 
 TEST(image_tool, short_options_are_the_long_ones) {

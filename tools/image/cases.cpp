@@ -217,8 +217,11 @@ bool run_lines(const char* path, const layout& shape, bool extended) {
     flush_output();  // the reader may wait for more input: show what is done
     const read_result got = read_input(opened.handle, reader.room());
     if (got.error != 0) {
-      (message() << "cannot read " << (standard ? "standard input" : path) << ": " << error_text(got.error))
-          .send();
+      message line;
+      line << "cannot read ";
+      if (standard) line << "standard input";
+      if (!standard) line << quoted{name};
+      (line << ": " << error_text(got.error)).send();
       reader.fail();
       break;
     }
