@@ -1,9 +1,11 @@
 // The single-precision fast path: the scaling steps of the image routine on
 // positive normal values s x 2^(e - 63) (s with its top bit set), products
 // and quotients formed exactly in 128 bits and rounded once, as the
-// extended unit rounds them. The search ends on the plain search's m and
-// product: its crossing points come from three candidate products placed by
-// the binary exponent, and the search table gives its last probe.
+// extended unit rounds them. Scaling ends on the plain search's m and
+// product: from the exact decimal exponent, one product or quotient in the
+// common case; otherwise three candidates fix the search's crossing points
+// and the search table gives its last probe. Then the images are written in
+// shapes fixed by the layout.
 #include "float_path.hpp"
 
 #include <algorithm>
@@ -324,8 +326,7 @@ static_assert(window_ends_on_it());
   return less(w, powers[s].value);
 }
 
-// u's s digits at out[1] to out[s], the first then moved before the point;
-// 32-bit steps where u fits them.
+// The digits of u, ending before `end`, two at a time from the right.
 template <class Unsigned>
 [[gnu::always_inline]] inline void digits_before(char* end, Unsigned u) {
   char* at = end;
@@ -340,16 +341,40 @@ template <class Unsigned>
   }
 }
 
-[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
-  char* const end = out + 1 + s;
-  if (s <= 9) {
-    digits_before(end, static_cast<std::uint32_t>(u));
-  } else {
-    digits_before(end, u);
+// s digits of u below 10^s through a binary fraction: y / 2^57 is
+// u / 10^(s-1) plus less than u / 2^57, which is below 10^-(s-1) for s up
+// to 9, so every digit taken by multiplying the fraction by 100 (or 10)
+// is exact: one product per pair, no chain of divisions.
+constexpr int fraction_bits = 57;
+constexpr std::uint64_t fraction_mask = (1ull << fraction_bits) - 1;
+
+constexpr auto digit_scales = [] {
+  std::array<std::uint64_t, 10> scales{};
+  for (int s = 1; s <= 9; ++s) {
+    const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(s - 1)];
+    scales[static_cast<std::size_t>(s)] = ((1ull << fraction_bits) + divisor - 1) / divisor;
   }
-  out[0] = out[1];
+  return scales;
+}();
+
+[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
+  if (s > 9) {  // the digits at out[1] to out[s], the first then moved before the point
+    char* const end = out + 1 + s;
+    digits_before(end, u);
+    out[0] = out[1];
+    out[1] = '.';
+    return end;
+  }
+  std::uint64_t y = u * digit_scales[static_cast<std::size_t>(s)];
+  out[0] = static_cast<char>('0' + (y >> fraction_bits));
   out[1] = '.';
-  return end;
+  out += 2;
+  for (int i = (s - 1) >> 1; i > 0; --i, out += 2) {
+    y = (y & fraction_mask) * 100;
+    std::memcpy(out, &digit_pairs[2 * (y >> fraction_bits)], 2);
+  }
+  if (((s - 1) & 1) != 0) *out++ = static_cast<char>('0' + ((y & fraction_mask) * 10 >> fraction_bits));
+  return out;
 }
 
 // "E", the sign and the digits of an exponent below 100 in magnitude, as
