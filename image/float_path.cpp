@@ -1,5 +1,6 @@
-// The single-precision fast path: the scaling steps of the image routine on
-// positive normal values s x 2^(e - 63) (s with its top bit set), products
+// The fast path for the single-precision range: the scaling steps of the
+// image routine on positive normal values s x 2^(e - 63) (s with its top
+// bit set, e from -126 to 127), products
 // and quotients formed exactly in 128 bits and rounded once, as the
 // extended unit rounds them. Scaling ends on the plain search's m and
 // product: from the exact decimal exponent, one product or quotient in the
@@ -198,8 +199,8 @@ std::uint64_t truncate(real x) { return x.e < 0 ? 0 : x.s >> (63 - x.e); }
 
 int probe_index(int k) { return std::clamp(k, 0, top_power); }
 
-// floor(log10 w); beyond the table (never for single-precision work
-// values) a value too large makes the fast routes step aside.
+// floor(log10 w); beyond the table (never for the work values of this
+// range) a value too large makes the fast routes step aside.
 [[gnu::always_inline]] inline int decimal_exponent(real w) {
   if (w.e < first_binade || w.e > last_binade) return -1000;
   const std::uint64_t start = decade_starts[w.e - first_binade];
@@ -291,7 +292,7 @@ static_assert(window_ends_on_it());
   return true;
 }
 
-// The scaling of adjust_scale(s) for every other single-precision value;
+// The scaling of adjust_scale(s) for every other value of the range;
 // kept out of line so that the common path stays short.
 [[gnu::noinline]] void scale_general(real& w, int s, int& scale) {
   const real low = powers[s - 1].value, high = powers[s].value;
@@ -318,7 +319,7 @@ static_assert(window_ends_on_it());
 }
 
 // adjust_scale(s) on w: false when the half carries into a new digit.
-// Single-precision values never come near the scale limits.
+// Values of this range never come near the scale limits.
 [[gnu::always_inline]] inline bool adjust(real& w, int s, int& scale) {
   if (!scale_direct(w, s, scale)) [[unlikely]]
     scale_general(w, s, scale);
@@ -378,7 +379,7 @@ constexpr auto digit_scales = [] {
 }
 
 // "E", the sign and the digits of an exponent below 100 in magnitude, as
-// every single-precision exponent is: with Exp >= 3 always two digits
+// every exponent of the range is (about 10^-38 to 10^38): with Exp >= 3 always two digits
 // after Exp - 3 zeros.
 [[gnu::always_inline]] inline char* exponent_part(char* out, int value, int exp) {
   *out++ = 'E';
@@ -489,11 +490,8 @@ bool fixed_digits(image_state& st, real w, bool negative) {
 
 bool float_path_image(image_state& st, std::uint16_t sign_exponent, std::uint64_t significand) {
   constexpr int bias = 16383;
-  constexpr std::uint64_t below_single = (1ull << 40) - 1;  // significand bits a single never sets
   const int e = (sign_exponent & 0x7FFF) - bias;
-  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & below_single) != 0 ||
-      (significand & top_bit) == 0)
-    return false;
+  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & top_bit) == 0) return false;
   const real w{e, significand};
   const bool negative = (sign_exponent & 0x8000) != 0;
   return st.exp != 0 ? exponent_image(st, w, negative) : fixed_digits(st, w, negative);
