@@ -123,7 +123,7 @@ class line_reader {
   line_reader(std::string_view file, const layout& shape, bool extended)
       : file_(file), shape_(shape), extended_(extended) {}
 
-  // Takes the lines completed by `got` more bytes at buffer()[kept_].
+  // Takes the lines that `got` more bytes, read into room(), complete.
   void take(std::size_t got) {
     const char* const end = line_buffer.data() + kept_ + got;
     const char* start = line_buffer.data();
