@@ -122,14 +122,16 @@ constexpr bool less(real a, real b) {
 }
 
 // Rounds a significand product p in [2^126, 2^128) whose top bit would be
-// at exponent e were it bit 127.
+// at exponent e were it bit 127. The roundings are data, not branches: a
+// mispredicted one costs more than the whole product. Ties to even: up
+// when the rest plus the kept last bit passes half a place.
 [[gnu::always_inline]] inline real round_product(wide p, int e) {
   const int low = static_cast<int>(p >> 127) ^ 1;
   p <<= low;
   e -= low;
   std::uint64_t kept = static_cast<std::uint64_t>(p >> 64);
   const auto rest = static_cast<std::uint64_t>(p);
-  kept += rest > top_bit || (rest == top_bit && (kept & 1) != 0);
+  kept += rest > top_bit - (kept & 1);
   if (kept == 0) return {e + 1, top_bit};  // rounded up into the next binade
   return {e, kept};
 }
@@ -140,35 +142,36 @@ constexpr bool less(real a, real b) {
 }
 
 // x / 10^k: the 64-bit quotient of a two-word dividend by the normalised
-// significand through its reciprocal, the remainder deciding the rounding.
+// significand through its reciprocal (two fix-ups at most), the remainder
+// deciding the rounding.
 [[gnu::always_inline]] inline real divide(real x, int k) {
-  const real d = powers[k].value;
-  const bool shifted = x.s >= d.s;  // then s x 2^63 / d lies in [2^63, 2^64)
-  const std::uint64_t u1 = shifted ? x.s >> 1 : x.s;
-  const std::uint64_t u0 = shifted ? x.s << 63 : 0;
+  const std::uint64_t d = powers[k].value.s;
+  const std::uint64_t shifted = x.s >= d;  // then s x 2^63 / d lies in [2^63, 2^64)
+  const std::uint64_t u1 = x.s >> shifted;
+  const std::uint64_t u0 = (x.s << 63) & (0 - shifted);
   const wide estimate = static_cast<wide>(powers[k].inverse) * u1 + ((static_cast<wide>(u1) << 64) | u0);
   std::uint64_t q = static_cast<std::uint64_t>(estimate >> 64) + 1;
-  std::uint64_t r = u0 - q * d.s;
-  // Both fix-ups without branches: the first is taken about half the time.
-  const bool over = r > static_cast<std::uint64_t>(estimate);
+  std::uint64_t r = u0 - q * d;
+  const std::uint64_t over = r > static_cast<std::uint64_t>(estimate);
   q -= over;
-  r += over ? d.s : 0;
-  const bool under = r >= d.s;
+  r += d & (0 - over);
+  const std::uint64_t under = r >= d;
   q += under;
-  r -= under ? d.s : 0;
-  const int e = x.e - d.e - (shifted ? 0 : 1);
-  q += r > d.s - r || (r == d.s - r && (q & 1) != 0);
+  r -= d & (0 - under);
+  const int e = x.e - powers[k].value.e - 1 + static_cast<int>(shifted);
+  q += (r >> 63 | ((r << 1) + (q & 1) > d)) != 0;  // 2r + last bit > d; 2r >= 2^64 passes it
   if (q == 0) return {e + 1, top_bit};
   return {e, q};
 }
 
 // x + 0.5, rounded.
 [[gnu::always_inline]] inline real add_half(real x) {
-  if (x.e >= -1) {  // the half is a whole number of x's last places
-    const wide sum = static_cast<wide>(x.s) + (static_cast<wide>(top_bit) >> (x.e + 1));
-    if ((sum >> 64) == 0) return {x.e, static_cast<std::uint64_t>(sum)};
-    std::uint64_t kept = static_cast<std::uint64_t>(sum >> 1);
-    kept += (sum & 1) != 0 && (kept & 1) != 0;
+  if (x.e >= -1) {  // the half is a whole number of x's last places (x below 2^62)
+    const std::uint64_t sum = x.s + (top_bit >> (x.e + 1));
+    if (sum >= x.s) return {x.e, sum};
+    // Carried out of 64 bits: one bit is rounded off, ties to even.
+    std::uint64_t kept = sum >> 1 | top_bit;
+    kept += sum & kept & 1;
     return {x.e + 1, kept};
   }
   // Below the half: the sum lies in [0.5, 1], with x's bits below the
@@ -286,8 +289,9 @@ static_assert(window_ends_on_it());
   return true;
 }
 
-// The scaling of adjust_scale(s) for every other single-precision value.
-void scale_general(real& w, int s, int& scale) {
+// The scaling of adjust_scale(s) for every other single-precision value;
+// kept out of line so that the common path stays short.
+[[gnu::noinline]] void scale_general(real& w, int s, int& scale) {
   const real low = powers[s - 1].value, high = powers[s].value;
   int m = 0;
   // A coarse step is tried only where the decimal exponent D allows one:
@@ -313,22 +317,17 @@ void scale_general(real& w, int s, int& scale) {
 
 // adjust_scale(s) on w: false when the half carries into a new digit.
 // Single-precision values never come near the scale limits.
-bool adjust(real& w, int s, int& scale) {
-  if (!scale_direct(w, s, scale)) scale_general(w, s, scale);
+[[gnu::always_inline]] inline bool adjust(real& w, int s, int& scale) {
+  if (!scale_direct(w, s, scale)) [[unlikely]]
+    scale_general(w, s, scale);
   w = add_half(w);
   return less(w, powers[s].value);
 }
 
-void take_digits(image_state& st, real w) {
-  const std::uint64_t integral = truncate(w);
-  set_digits(st, integral < 1000000000
-                     ? set_image_unsigned(static_cast<std::uint32_t>(integral), st.digit_buffer, 0)
-                     : set_image_long_long_unsigned(integral, st.digit_buffer, 0));
-}
-
-// u's s digits at out[1] to out[s], the first then moved before the point.
-[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
-  char* const end = out + 1 + s;
+// u's s digits at out[1] to out[s], the first then moved before the point;
+// 32-bit steps where u fits them.
+template <class Unsigned>
+[[gnu::always_inline]] inline void digits_before(char* end, Unsigned u) {
   char* at = end;
   for (; u >= 100; u /= 100) {
     at -= 2;
@@ -338,6 +337,15 @@ void take_digits(image_state& st, real w) {
     std::memcpy(at - 2, &digit_pairs[2 * u], 2);
   } else {
     at[-1] = static_cast<char>('0' + u);
+  }
+}
+
+[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
+  char* const end = out + 1 + s;
+  if (s <= 9) {
+    digits_before(end, static_cast<std::uint32_t>(u));
+  } else {
+    digits_before(end, u);
   }
   out[0] = out[1];
   out[1] = '.';
@@ -385,41 +393,70 @@ char* padded_digits(char* out, std::uint64_t v, std::size_t n) {
   return out + n;
 }
 
-// The fixed layout of u, the value times 10^frac_digits rounded, with at
-// least one digit before the point: zeros pad it to frac_digits + 1.
-void fixed_image(image_state& st, std::uint64_t u, bool negative) {
+// The fixed layout of `length` digits in text followed by `zeros` zeros,
+// of which the last frac_digits go after the point; at least one digit
+// comes before it.
+void fixed_image(image_state& st, const char* text, std::size_t length, std::size_t zeros, bool negative) {
   const auto frac = static_cast<std::size_t>(st.frac_digits);
-  const std::size_t length = std::max(decimal_length(u), frac + 1);
-  char text[24];
-  padded_digits(text, u, length);
-  const std::size_t integral = length - frac;
+  const std::size_t integral = length + zeros - frac;
   char* out = blanks_and_sign(st.buffer + st.fill, negative, st.fore - static_cast<int>(integral));
-  out = copy(out, text, integral);
-  *out++ = '.';
-  out = copy(out, text + integral, frac);
+  if (integral <= length) {
+    out = copy(out, text, integral);
+    *out++ = '.';
+    out = copy(out, text + integral, length - integral);
+    out = repeat(out, '0', static_cast<int>(zeros));
+  } else {
+    out = copy(out, text, length);
+    out = repeat(out, '0', static_cast<int>(integral - length));
+    *out++ = '.';
+    out = repeat(out, '0', st.frac_digits);
+  }
   st.fill = static_cast<std::size_t>(out - st.buffer);
 }
 
-// One product by 10^frac_digits; while it stays below 10^18 the image is
-// written at once, else 18 digits come by adjust.
+// The fixed layout of u, the value times 10^frac_digits rounded, written
+// from its last digit back: the digits after the point (a count fixed by
+// the layout), the point, then the integral part, "0" when u < 10^frac.
+void fixed_image_of(image_state& st, std::uint64_t u, bool negative) {
+  const int frac = st.frac_digits;
+  const auto length = static_cast<int>(decimal_length(u));
+  const int integral = length > frac ? length - frac : 1;
+  char* const start = blanks_and_sign(st.buffer + st.fill, negative, st.fore - integral);
+  char* const end = start + integral + 1 + frac;
+  char* at = end;
+  if ((frac & 1) != 0) {
+    *--at = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  for (int i = frac >> 1; i > 0; --i, u /= 100) {
+    at -= 2;
+    std::memcpy(at, &digit_pairs[2 * (u % 100)], 2);
+  }
+  *--at = '.';
+  digits_before(at, u);
+  st.fill = static_cast<std::size_t>(end - st.buffer);
+}
+
+// One product by 10^frac_digits; while it stays below 10^18 its rounded
+// integral part holds every digit (zeros pad it to frac_digits + 1), else
+// 18 digits come by adjust and zeros follow them.
 bool fixed_digits(image_state& st, real w, bool negative) {
   const real limit = powers[significant_digit_limit].value;
   int remaining = st.frac_digits;
+  char text[significant_digit_limit + 2];
   if (less(w, limit)) {
     w = multiply(w, remaining);
     remaining = 0;
     if (less(w, limit)) {
-      fixed_image(st, truncate(add_half(w)), negative);
+      fixed_image_of(st, truncate(add_half(w)), negative);
       return true;
     }
   }
   int scale = 0;
   if (!adjust(w, significant_digit_limit, scale)) return false;
-  st.sign_char = negative ? '-' : '+';
-  st.scale = scale;
-  take_digits(st, w);
-  if (scale + remaining > 0) append_zeros(st, scale + remaining);
-  set_fixed_image(st);
+  padded_digits(text, truncate(w), significant_digit_limit);
+  fixed_image(st, text, significant_digit_limit, static_cast<std::size_t>(std::max(scale + remaining, 0)),
+              negative);
   return true;
 }
 

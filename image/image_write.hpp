@@ -57,12 +57,18 @@ inline char* copy(char* out, const char* text, std::size_t length) {
   return out;
 }
 
-/// n blanks, or n - 1 blanks and a minus sign, which is always written. The
-/// '-' is stored either way and kept only for a negative value: a digit
-/// always follows and overwrites it otherwise.
+/// n blanks, or n - 1 blanks and a minus sign, which is always written.
+/// The shape depends on n alone, not on the sign, which is data: with
+/// n > 0 the last of n characters is the blank or the minus; otherwise a
+/// '-' is stored either way and kept only for a negative value (a digit
+/// always follows and overwrites it).
 inline char* blanks_and_sign(char* out, bool negative, int n) {
   const int minus = negative ? 1 : 0;
-  out = repeat(out, ' ', n - minus);
+  if (n > 0) {
+    out = repeat(out, ' ', n);
+    out[-1] = static_cast<char>(' ' + ('-' - ' ') * minus);
+    return out;
+  }
   *out = '-';
   return out + minus;
 }

@@ -52,7 +52,12 @@ const exception_data& data_of(failure_id id);
 /// Base of every named failure: `catch (const zeph::failure&)` takes them all.
 class failure : public std::exception {
  public:
-  explicit failure(const exception_occurrence& occurrence) : occurrence_(occurrence) {}
+  explicit failure(const exception_occurrence& occurrence);
+  failure(const failure&) = default;
+  failure& operator=(const failure&) = default;
+  /// Also gives back the room that a caught stack overflow used (see
+  /// <zeph/fault_scope.hpp>).
+  ~failure() override;
   const exception_occurrence& occurrence() const noexcept { return occurrence_; }
   /// The message, NUL-terminated.
   const char* what() const noexcept override;

@@ -51,10 +51,10 @@ void put(std::span<char> target, double item, int aft = default_aft, int exp = d
 void put(std::span<char> target, long double item, int aft = default_aft, int exp = default_exp);
 void put(std::span<char> target, extended_bits item, int aft = default_aft, int exp = default_exp);
 
-/// Integers have no real form: `put(file, 65)` would otherwise become the
-/// character 'A' or a real by an implicit conversion. Convert explicitly:
-/// `put(file, char{...})` for a character, `put(file, double(n))` for a
-/// real. `char` itself keeps its own form (see text_io.hpp).
+/// Integers have no real form and do not compile, rather than silently
+/// becoming a character or a real: write `put(file, static_cast<char>(n))`
+/// for a character, `put(file, static_cast<double>(n))` for a real. `char`
+/// keeps its own form on files (text_io.hpp) and has none into a string.
 template <std::integral Integer, class... Layout>
 requires(!std::same_as<Integer, char>) void put(text_file file, Integer item, Layout... layout) = delete;
 template <std::integral Integer, class... Layout>

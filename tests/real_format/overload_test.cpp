@@ -29,6 +29,8 @@ static_assert(callable<std::span<char>, long double, int, int> && callable<text_
 static_assert(callable<extended_bits> && callable<std::span<char>, extended_bits, int, int>);
 static_assert(!callable<int> && !callable<text_file, int> && !callable<text_file, long, int, int, int>);
 static_assert(!callable<std::span<char>, int> && !callable<unsigned char> && !callable<text_file, bool>);
+static_assert(!callable<std::span<char>, char> && !callable<text_file, signed char, int, int, int>);
+static_assert(callable<unique_text_file, double> && !callable<unique_text_file, int>);
 
 // The output of one call in each form: to a file, to the current output,
 // and into a string three characters longer than the image.
