@@ -197,6 +197,12 @@ TEST(image_tool, command_lines) {
        " 1.00000E+00\n\n 2.00000E+00\n\n",
        "zeph-image: line 2: longer than 4096 characters\nzeph-image: line 4: longer than 4096 characters\n",
        1},
+      // Short lines where a bit-pattern line would end are lines of their own.
+      {{},
+       "0\n12345678\n0x\n3080000\n",
+       " 0.00000E+00\n 1.23457E+07\n\n 3.08000E+06\n",
+       "zeph-image: line 3: a bit pattern needs 8 hex digits (single) or 20 (extended)\n",
+       1},
       {{std::string(5000, '1')},
        "",
        "\n",
