@@ -77,23 +77,28 @@ TEST_F(fault_in_process, faults_in_second_threads_become_failures_there) {
   third.join();
 }
 
-bool has_fault_stack() {
+// The thread's alternate signal stack (a sanitizer may give it one of its
+// own, which the scope must put back).
+void* alternate_stack() {
   stack_t current{};
-  return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) != 0) return nullptr;
+  return current.ss_sp;
 }
 
-// The outermost scope arms and disarms; its end gives the fault stack back.
+// The outermost scope arms and disarms; its end gives the fault stack back
+// and restores whatever alternate stack the thread had.
 TEST_F(fault_in_process, nested_scopes_keep_the_thread_armed) {
   std::thread worker([] {
-    EXPECT_FALSE(has_fault_stack());
+    void* const before = alternate_stack();
     {
       const fault_scope outer;
       { const fault_scope inner; }
-      EXPECT_TRUE(has_fault_stack());
+      EXPECT_NE(alternate_stack(), nullptr);
+      EXPECT_NE(alternate_stack(), before);
       testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
                              [] { sink = divide(7, zero); });
     }
-    EXPECT_FALSE(has_fault_stack());
+    EXPECT_EQ(alternate_stack(), before);
   });
   worker.join();
 }
