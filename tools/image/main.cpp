@@ -4,12 +4,15 @@
 // any failed or the tool itself failed, 2 on a usage error.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string_view>
 #include <zeph/failure.hpp>
+#include <zeph/fault_scope.hpp>
 #include <zeph/library.hpp>
 
 #include "cases.hpp"
+#include "failure_report.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "start_up.hpp"
@@ -105,13 +108,22 @@ void flush_before_report() {
   }
 }
 
+// A failure that could not even be thrown (no storage for it) ends here,
+// with the tool's own report and nothing that needs the heap.
+[[noreturn]] void report_unhandled(const zeph::exception_occurrence& occurrence) {
+  report("", occurrence);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 // Everything after the fault handler, start-up included, runs inside the
 // try, so that every failure ends with its one-line report and status 1.
 int main(int argc, char** argv) {
+  const zeph::fault_scope main_thread;
   zeph::fault_registration registration;
   zeph::initialize(&registration);
+  zeph::set_unhandled_failure_handler(&report_unhandled);
   try {
     return run_tool(argc, argv);
   } catch (const zeph::device_error& raised) {
