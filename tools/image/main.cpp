@@ -81,9 +81,13 @@ int run_tool(int argc, char** argv) {
     return 2;
   }
   if (o.help || o.version) {
-    if (o.help) zeph::tool::write_output(usage);
-    if (!o.help) (zeph::tool::write_output("zeph-image "), zeph::tool::write_output(zeph::version));
-    if (!o.help) zeph::tool::write_output("\n");
+    if (o.help) {
+      zeph::tool::write_output(usage);
+    } else {
+      zeph::tool::write_output("zeph-image ");
+      zeph::tool::write_output(zeph::version);
+      zeph::tool::write_output("\n");
+    }
     zeph::tool::flush_output();
     return 0;
   }
