@@ -9,6 +9,7 @@
 
 #include "afcb.hpp"
 #include "file_io.hpp"
+#include "file_lock.hpp"
 #include "raise.hpp"
 
 namespace zeph {
@@ -89,13 +90,17 @@ void put(std::span<char> target, extended_bits item, int aft, int exp) {
   put_to_string(target, item, aft, exp);
 }
 
+// Placement and bytes under one hold of the file's lock: another thread's
+// item can come before or after this one, never between the check and it.
 void put_item(text_file file, std::string_view item) {
+  const file_lock lock(record_of(file));
   check_on_one_line(file, static_cast<count>(item.size()));
   put(file, item);
 }
 
 void check_on_one_line(text_file file, count length) {
   const text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_write_status(record);
   const count limit = record->line_length;
   if (limit == unbounded) return;

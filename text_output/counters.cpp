@@ -5,12 +5,14 @@
 
 #include "afcb.hpp"
 #include "file_io.hpp"
+#include "file_lock.hpp"
 #include "raise.hpp"
 
 namespace zeph {
 
 count col(text_file file) {
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_file_open(record);
   return record->col;
 }
@@ -18,6 +20,7 @@ count col() { return col(current_output()); }
 
 count line(text_file file) {
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_file_open(record);
   return record->line;
 }
@@ -25,6 +28,7 @@ count line() { return line(current_output()); }
 
 count page(text_file file) {
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_file_open(record);
   return record->page;
 }
@@ -32,6 +36,7 @@ count page() { return page(current_output()); }
 
 count line_length(text_file file) {
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_write_status(record);
   return record->line_length;
 }
@@ -39,6 +44,7 @@ count line_length() { return line_length(current_output()); }
 
 count page_length(text_file file) {
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_write_status(record);
   return record->page_length;
 }
@@ -47,6 +53,7 @@ count page_length() { return page_length(current_output()); }
 void set_line_length(text_file file, count to) {
   if (to < 0) raise(failure_id::constraint_error, "a-textio:1511 explicit raise");
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_write_status(record);
   record->line_length = to;
 }
@@ -55,6 +62,7 @@ void set_line_length(count to) { set_line_length(current_output(), to); }
 void set_page_length(text_file file, count to) {
   if (to < 0) raise(failure_id::constraint_error, "a-textio:1544 explicit raise");
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_write_status(record);
   record->page_length = to;
 }

@@ -1,12 +1,13 @@
 // Writing to text files. A counter moves only after the byte it counts has
 // been accepted by the stream; counters saturate at their largest value
-// rather than overflow.
+// rather than overflow. Each put and new_line holds the file's lock.
 #include <limits>
 #include <zeph/failure.hpp>
 #include <zeph/text_io.hpp>
 
 #include "afcb.hpp"
 #include "file_io.hpp"
+#include "file_lock.hpp"
 #include "raise.hpp"
 #include "text_layer.hpp"
 
@@ -19,6 +20,7 @@ void advance(count& counter, std::size_t by) {
 }
 
 void put_char(text_afcb* file, char item, std::string_view device_message) {
+  const file_lock lock(file);
   check_write_status(file);
   if (file->line_length != unbounded && file->col > file->line_length) new_line(handle_of(file), 1);
   if (std::fputc(static_cast<unsigned char>(item), file->stream) == EOF) {
@@ -35,6 +37,7 @@ void put(char item) { put_char(record_of(current_output()), item, "a-textio:1069
 
 void put(text_file file, std::string_view item) {
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_write_status(record);
   if (item.empty()) return;
   if (record->line_length == unbounded) {
@@ -50,6 +53,7 @@ void put(std::string_view item) { put(current_output(), item); }
 void new_line(text_file file, positive_count spacing) {
   if (spacing < 1) raise(failure_id::constraint_error, "a-textio:901 explicit raise");
   text_afcb* record = record_of(file);
+  const file_lock lock(record);
   check_write_status(record);
   for (positive_count i = 0; i < spacing; ++i) {
     putc('\n', record);

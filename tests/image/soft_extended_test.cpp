@@ -186,7 +186,7 @@ TEST(soft_extended, both_paths_give_the_same_images) {
   }
 }
 
-// The single-precision fast path against the x87 routine on the samples.
+// The fast path against the x87 routine on the samples, singles and wide.
 TEST(soft_extended, float_path_gives_the_x87_bytes_on_the_samples) {
   std::size_t served = 0;
   for (const std::uint32_t bits : testing::float_samples(1u << 18 | 7)) {
@@ -203,6 +203,18 @@ TEST(soft_extended, float_path_gives_the_x87_bytes_on_the_samples) {
     }
   }
   EXPECT_GT(served, 100000u);
+  for (const extended_bits x : testing::wide_samples(20000)) {
+    for (const auto l : testing::float_layouts(static_cast<std::uint32_t>(x.significand >> 11))) {
+      const std::string fast = testing::fast_image(x, l);
+      if (fast.empty()) continue;
+      std::string full(max_image_length, '\0');
+      full.resize(detail::full_image_hardware(hard({x.sign_exponent, x.significand}), full.data(), 0,
+                                              static_cast<field>(l.fore), static_cast<field>(l.aft),
+                                              static_cast<field>(l.exp)));
+      ASSERT_EQ(fast, full) << std::hex << "encoding " << x.sign_exponent << ' ' << x.significand << std::dec
+                            << " layout " << l.fore << ',' << l.aft << ',' << l.exp;
+    }
+  }
 }
 
 }  // namespace
