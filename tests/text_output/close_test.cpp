@@ -127,7 +127,9 @@ TEST(close, refused_close_closes_whatever_the_buffering) {
     testing::stream_log log;
     std::FILE* stream = testing::recording_stream(log);
     static char buffer[64];
-    if (r.buffered) ASSERT_EQ(std::setvbuf(stream, buffer, _IOFBF, sizeof buffer), 0);
+    if (r.buffered) {
+      ASSERT_EQ(std::setvbuf(stream, buffer, _IOFBF, sizeof buffer), 0);
+    }
     text_file file = open_text_file(stream);
     const afcb* opened = record(file);
     put(file, "ab");
