@@ -3,8 +3,10 @@
 // write errors, a line at a time through pipes, the bit-pattern fast path
 // against the general one, and agreement with the library on the worked
 // examples.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +248,35 @@ TEST(image_tool, a_refused_start_up_is_reported) {
   EXPECT_EQ(run_tool({"1.5"}, "", "", {"ZEPH_MEMORY_LIMIT=11"}).status, 0);
 }
 
+#ifdef ZEPH_MALLOC_FAIL_LIBRARY
+// A malloc refused from call N on, for every N until the run needs no
+// more: each mode either runs as without the refusal or ends with the
+// tool's storage_error report and status 1, whether or not the C++ run-time
+// could still allocate the exception.
+TEST(image_tool, a_refused_malloc_is_a_storage_error) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"1.5"}, {"-f", "-"}, {"--table", "1.5"}, {"--help"}};
+  std::string preload = "LD_PRELOAD=";
+  preload += ZEPH_MALLOC_FAIL_LIBRARY;
+  for (const auto& args : commands) {
+    const auto normal = run_tool(args, "2\n");
+    bool ran_normally = false;
+    for (int n = 1; n <= 400 && !ran_normally; ++n) {
+      SCOPED_TRACE(args.front() + ", malloc refused from call " + std::to_string(n));
+      const auto result = run_tool(args, "2\n", "", {preload, "ZEPH_MALLOC_FAIL_FROM=" + std::to_string(n)});
+      ran_normally = result.status == 0;
+      if (ran_normally) {
+        EXPECT_EQ(result.out, normal.out);
+      } else {
+        EXPECT_EQ(result.err, "zeph-image: raised STORAGE_ERROR : heap exhausted\n");
+        EXPECT_EQ(result.status, 1);
+      }
+    }
+    EXPECT_TRUE(ran_normally) << args.front();
+  }
+}
+#endif
+
 TEST(image_tool, short_options_are_the_long_ones) {
   EXPECT_EQ(run_tool({"-h"}).out, run_tool({"--help"}).out);
   EXPECT_EQ(run_tool({"-V"}).out, run_tool({"--version"}).out);
@@ -387,6 +418,41 @@ class coprocess {
   int input_ = -1;
   int output_ = -1;
 };
+
+// The peak resident memory in KiB of zeph-image reading `path`, and its
+// exit status.
+std::pair<long, int> peak_memory_reading(const std::string& path) {
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int in = open(path.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
+    const std::string program = testing::program_path("zeph-image");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
+  return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A line of 64 MiB is failed and skipped a block at a time: the tool's
+// memory stays far below the line's size.
+TEST(image_tool, an_endless_line_takes_bounded_memory) {
+  const std::string path = ::testing::TempDir() + "zeph_image_long_line.txt";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "1\n";
+    const std::string chunk(1 << 20, '7');
+    for (int i = 0; i < 64; ++i) file << chunk;
+    file << "\n2\n";
+  }
+  const auto [peak_kib, status] = peak_memory_reading(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(status, 1);
+  EXPECT_LT(peak_kib, 32 * 1024);
+}
 
 TEST(image_tool, answers_each_line_before_the_input_ends) {
   coprocess tool;
