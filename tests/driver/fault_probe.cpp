@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,18 @@ void unscoped_thread_divide() {
   worker.join();
 }
 
+// A fault while the fault stack is in use, as a fault inside the fault
+// handler would be: a signal handler of the probe's own runs there and
+// faults. The process must end by the signal, not loop or report.
+void on_fault_stack() {
+  struct sigaction action {};
+  action.sa_handler = [](int) { store_to(unmapped); };
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGUSR1, &action, nullptr);
+  raise(SIGUSR1);
+}
+
 void privileged() { asm volatile("hlt"); }
 void single_step() { asm volatile("pushfq\n\torl $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc"); }
 void breakpoint() { asm volatile("int3"); }
@@ -139,6 +152,7 @@ constexpr kind kinds[] = {
     {"breakpoint", breakpoint},
     {"scoped-thread-divide", scoped_thread_divide},
     {"unscoped-thread-divide", unscoped_thread_divide},
+    {"on-fault-stack", on_fault_stack},
 };
 
 void (*chosen)() = nullptr;
