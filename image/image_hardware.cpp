@@ -29,10 +29,30 @@ struct x87 {
     return __builtin_fabsl(value);
   }  // clears the sign, any encoding
 
-  // The word is set only when it differs, as setting it is slow.
-  static void enter() {
-    if (control_word() != initial_control_word) set_control_word(initial_control_word);
-  }
+  // The image is computed under the initial control word. A caller's other
+  // word (precision, rounding, masks) is given back with its status flags
+  // when the scope ends, on return or while a failure propagates, so that
+  // neither its rounding mode nor its unmasked exceptions touch the image
+  // and none of the image's flags reach it. Switching is slow, so it is
+  // done only when the words differ. MXCSR is never touched.
+  class unit_scope {
+   public:
+    unit_scope() : switched_(control_word() != initial_control_word) {
+      if (switched_) {
+        asm volatile("fnstenv %0" : "=m"(environment_) : : "memory");
+        set_control_word(initial_control_word);
+      }
+    }
+    ~unit_scope() {
+      if (switched_) asm volatile("fldenv %0" : : "m"(environment_) : "memory");
+    }
+    unit_scope(const unit_scope&) = delete;
+    unit_scope& operator=(const unit_scope&) = delete;
+
+   private:
+    std::array<std::uint32_t, 7> environment_;  // the 28-byte protected-mode layout
+    bool switched_;
+  };
 
   static encoding decode(long double value) {
     std::uint16_t top;

@@ -36,7 +36,7 @@ struct software {
   static soft_extended abs(soft_extended value) {
     return {static_cast<std::uint16_t>(value.sign_exponent() & 0x7FFF), value.significand()};
   }
-  static void enter() {}  // no floating-point state to prepare
+  struct unit_scope {};  // integer code: no floating-point state to prepare
 
   static encoding decode(soft_extended value) {
     return {(value.sign_exponent() & 0x8000) != 0, static_cast<std::uint16_t>(value.sign_exponent() & 0x7FFF),
