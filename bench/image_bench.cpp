@@ -13,6 +13,7 @@
 #include <zeph/library.hpp>
 #include <zeph/real_io.hpp>
 
+#include "extended_format.hpp"
 #include "image_detail.hpp"
 
 namespace {
@@ -50,10 +51,7 @@ const std::vector<long double>& wide_inputs() {
     for (const long double x : inputs()) {
       zeph::extended_bits bits = zeph::to_extended_bits(x);
       bits.significand |= random() >> 24;
-      long double wide = 0;
-      std::memcpy(&wide, &bits.significand, 8);
-      std::memcpy(reinterpret_cast<char*>(&wide) + 8, &bits.sign_exponent, 2);
-      v.push_back(wide);
+      v.push_back(zeph::detail::long_double_of(bits));
     }
     return v;
   }();
@@ -121,11 +119,8 @@ void c_printf_wide(benchmark::State& state, const char* format) {
 // The software extended path on the same values, for the ratio of the two.
 void zeph_image_software(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
   run(state, [=](long double v, char* out) {
-    std::uint64_t significand;
-    std::uint16_t top;
-    std::memcpy(&significand, &v, 8);
-    std::memcpy(&top, reinterpret_cast<const char*>(&v) + 8, 2);
-    return zeph::detail::set_image_software({top, significand}, out, 0, fore, aft, exp);
+    const zeph::extended_bits bits = zeph::detail::encoding_of(v);
+    return zeph::detail::set_image_software({bits.sign_exponent, bits.significand}, out, 0, fore, aft, exp);
   });
 }
 

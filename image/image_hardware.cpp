@@ -1,7 +1,6 @@
 // The image routine over the x87 unit's extended arithmetic: long double
 // on x86 with GCC, computed with a 64-bit significand and round to nearest.
 #include <array>
-#include <cstring>
 
 #include "image_steps.hpp"
 #include "x87.hpp"
@@ -55,11 +54,9 @@ struct x87 {
   };
 
   static encoding decode(long double value) {
-    std::uint16_t top;
-    std::uint64_t significand;
-    std::memcpy(&top, reinterpret_cast<const char*>(&value) + 8, 2);
-    std::memcpy(&significand, &value, 8);
-    return {(top & 0x8000) != 0, static_cast<std::uint16_t>(top & 0x7FFF), significand};
+    const extended_bits bits = encoding_of(value);
+    return {(bits.sign_exponent & sign_bit) != 0,
+            static_cast<std::uint16_t>(bits.sign_exponent & exponent_mask), bits.significand};
   }
 
   // Truncation of a value from 0 to 2^63 without switching the control

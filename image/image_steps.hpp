@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <zeph/failure.hpp>
 
+#include "extended_format.hpp"
 #include "float_path.hpp"
 #include "image_detail.hpp"
 #include "search_paths.hpp"
@@ -223,15 +224,15 @@ std::size_t image(typename A::real value, char* buffer, std::size_t fill, field 
   image_state st(buffer, fill, fore, aft, exp);
   const encoding bits = A::decode(value);
   if (fast &&
-      float_path_image(st, static_cast<std::uint16_t>(bits.exponent_field | (bits.negative ? 0x8000 : 0)),
+      float_path_image(st, static_cast<std::uint16_t>(bits.exponent_field | (bits.negative ? sign_bit : 0)),
                        bits.significand))
     return st.fill;
   [[maybe_unused]] const typename A::unit_scope
       unit;  // the unit's state for this call, given back on every exit
   // floor(e x log10 2) from the binary exponent e: 78913 / 2^18 is log10 2
   // to nine places, exact enough over the whole exponent range.
-  st.decimal_estimate = ((static_cast<int>(bits.exponent_field) - 16383) * 78913) >> 18;
-  if (bits.exponent_field == 0x7FFF) {
+  st.decimal_estimate = ((static_cast<int>(bits.exponent_field) - exponent_bias) * 78913) >> 18;
+  if (bits.exponent_field == exponent_mask) {
     const special which = value > A::largest()    ? special::plus_infinity
                           : value < -A::largest() ? special::minus_infinity
                                                   : special::nan;
