@@ -58,6 +58,17 @@ const std::vector<long double>& wide_inputs() {
   return values;
 }
 
+// The same values scaled by 2^300: beyond the single-precision binades, so
+// that every one takes the extended arithmetic itself.
+const std::vector<long double>& far_inputs() {
+  static const std::vector<long double> values = [] {
+    std::vector<long double> v;
+    for (const long double x : wide_inputs()) v.push_back(x * 0x1p300L);
+    return v;
+  }();
+  return values;
+}
+
 template <class Format, class Value = long double>
 void run_on(benchmark::State& state, const std::vector<Value>& values, Format format) {
   char buffer[zeph::max_image_length];
@@ -111,6 +122,16 @@ void zeph_image_wide(benchmark::State& state, zeph::field fore, zeph::field aft,
          [=](long double v, char* out) { return zeph::set_image_real(v, out, 0, fore, aft, exp); });
 }
 
+void zeph_image_far(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
+  run_on(state, far_inputs(),
+         [=](long double v, char* out) { return zeph::set_image_real(v, out, 0, fore, aft, exp); });
+}
+
+void c_printf_far(benchmark::State& state, const char* format) {
+  run_on(state, far_inputs(),
+         [=](long double v, char* out) { return std::size_t(std::snprintf(out, 1000, format, v)); });
+}
+
 void c_printf_wide(benchmark::State& state, const char* format) {
   run_on(state, wide_inputs(),
          [=](long double v, char* out) { return std::size_t(std::snprintf(out, 1000, format, v)); });
@@ -154,6 +175,8 @@ BENCHMARK_CAPTURE(zeph_float_image, fore2_aft5_exp3, 2, 5, 3);
 BENCHMARK_CAPTURE(zeph_float_image, fore2_aft3_exp0, 2, 3, 0);
 BENCHMARK_CAPTURE(zeph_image_wide, fore2_aft5_exp3, 2, 5, 3);
 BENCHMARK_CAPTURE(c_printf_wide, Le5, "%.5Le");
+BENCHMARK_CAPTURE(zeph_image_far, fore2_aft5_exp3, 2, 5, 3);
+BENCHMARK_CAPTURE(c_printf_far, Le5, "%.5Le");
 
 BENCHMARK_CAPTURE(zeph_image, fore2_aft5_exp3, 2, 5, 3);
 BENCHMARK_CAPTURE(zeph_image_software, fore2_aft5_exp3, 2, 5, 3);
@@ -166,6 +189,7 @@ BENCHMARK_CAPTURE(zeph_image, fore2_aft3_exp0, 2, 3, 0);
 BENCHMARK_CAPTURE(zeph_image_software, fore2_aft3_exp0, 2, 3, 0);
 BENCHMARK_CAPTURE(c_printf, Lf3, "%.3Lf");
 BENCHMARK_CAPTURE(to_chars_long_double, fixed3, std::chars_format::fixed, 3);
+BENCHMARK_CAPTURE(to_chars_double, fixed3_double, std::chars_format::fixed, 3);
 
 BENCHMARK_CAPTURE(zeph_image, fore2_aft17_exp3, 2, 17, 3);
 BENCHMARK_CAPTURE(zeph_image_software, fore2_aft17_exp3, 2, 17, 3);
