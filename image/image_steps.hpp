@@ -13,6 +13,7 @@
 #include "extended_format.hpp"
 #include "float_path.hpp"
 #include "image_detail.hpp"
+#include "raise.hpp"
 #include "search_paths.hpp"
 
 namespace zeph::detail {

@@ -10,6 +10,7 @@
 #include <zeph/failure.hpp>
 
 #include "hooks.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {

@@ -2,6 +2,7 @@
 #include "start_up.hpp"
 
 #include "allocator.hpp"
+#include "failure_report.hpp"
 #include "finalization.hpp"
 #include "fpu.hpp"
 
@@ -9,6 +10,7 @@ namespace zeph {
 
 void initialize(fault_registration* record) {
   init_float();
+  install_unhandled_failure_fallback();
   if (record != nullptr) install_SEH_handler(record);
 }
 

@@ -6,8 +6,10 @@
 
 namespace zeph {
 
-/// Puts the floating-point unit into its initial state and, when `record`
-/// is not null, installs the fault handler through it.
+/// Puts the floating-point unit into its initial state, lets a failure
+/// that finds no storage to be thrown in still reach a report (see
+/// failure_report.hpp) and, when `record` is not null, installs the fault
+/// handler through it and arms the calling thread.
 void initialize(fault_registration* record);
 
 /// The run-time support's start-up: the secondary stack (the run's one heap

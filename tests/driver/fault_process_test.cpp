@@ -3,6 +3,8 @@
 // line completed at shutdown, then the report and exit status 1.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "process.hpp"
 
 namespace zeph {
@@ -57,6 +59,22 @@ TEST(fault_probe, stack_overflow_with_an_unlimited_stack) {
   EXPECT_EQ(result.out, " 3.49871E+01\n");
   EXPECT_EQ(result.err, "[destructor]\nraised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW\n");
   EXPECT_EQ(result.status, 1);
+}
+
+// The scoped thread's failure is uncaught there, so it reaches the report
+// through the terminate handler; no destructor of the main thread's frame
+// has been left. Without a scope the process ends by the signal itself.
+TEST(fault_probe, faults_in_a_second_thread) {
+  const auto scoped =
+      testing::run_process({testing::program_path("zeph-fault-probe"), "scoped-thread-divide"});
+  EXPECT_EQ(scoped.out, " 3.49871E+01\n");
+  EXPECT_EQ(scoped.err, "\nraised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO\n");
+  EXPECT_EQ(scoped.status, 1);
+  const auto unscoped =
+      testing::run_process({testing::program_path("zeph-fault-probe"), "unscoped-thread-divide"});
+  EXPECT_EQ(unscoped.out, " 3.49871E+01");
+  EXPECT_EQ(unscoped.err, "");
+  EXPECT_EQ(unscoped.status, 128 + SIGFPE);
 }
 
 TEST(fault_probe, unknown_kind_is_a_usage_error) {

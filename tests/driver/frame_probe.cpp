@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 #include <zeph/failure.hpp>
+#include <zeph/library.hpp>
 #include <zeph/real_io.hpp>
 
 #include "demonstration.hpp"
 #include "program.hpp"
+#include "raise.hpp"
 #include "start_up.hpp"
 
 namespace {
@@ -81,10 +83,21 @@ constexpr scenario scenarios[] = {
 
 }  // namespace
 
+// A library_guard whose shutdown fails: the unfinished line cannot be ended.
+int guard_shutdown_fails(std::FILE* out) {
+  const zeph::library_guard library({stdin, out, stderr});
+  zeph::put("x");
+  refusing = true;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   zeph::fault_registration registration;
   zeph::initialize(&registration);
   if (argc != 2) return 2;
+  if (std::strcmp(argv[1], "guard-shutdown-fails") == 0) {
+    return guard_shutdown_fails(fopencookie(nullptr, "w", {nullptr, &forward, nullptr, nullptr}));
+  }
   for (const auto& s : scenarios) {
     if (std::strcmp(argv[1], s.name) != 0) continue;
     std::FILE* out = fopencookie(nullptr, "w", {nullptr, &forward, nullptr, nullptr});
