@@ -137,6 +137,10 @@ soft_extended soft_extended::from_scaled(std::uint64_t value, int exponent) {
   return round_pack(false, value, exponent, false);
 }
 
+soft_extended soft_extended::from_scaled(std::uint64_t high, std::uint64_t low, int exponent) {
+  return round_pack(false, wide{high} << 64 | low, exponent, false);
+}
+
 soft_extended operator*(soft_extended a, soft_extended b) {
   if (is_normal(a) && is_normal(b)) {
     return round_pack(sign_of(a) != sign_of(b), wide{a.significand()} * b.significand(),

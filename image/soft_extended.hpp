@@ -22,6 +22,8 @@ class soft_extended {
   static soft_extended from_integer(std::uint64_t value);
   /// value x 2^exponent, rounded.
   static soft_extended from_scaled(std::uint64_t value, int exponent);
+  /// (high x 2^64 + low) x 2^exponent, rounded.
+  static soft_extended from_scaled(std::uint64_t high, std::uint64_t low, int exponent);
 
   constexpr std::uint64_t significand() const { return significand_; }
   constexpr std::uint16_t sign_exponent() const { return sign_exponent_; }
