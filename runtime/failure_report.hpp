@@ -16,6 +16,12 @@ void to_stderr(std::string_view text);
 /// " : message" when it is empty) and a line feed.
 void write_failure_report(const exception_occurrence& occurrence);
 
+/// Where a failure can neither propagate nor be dropped (a destructor):
+/// writes its report, flushes the C streams and ends the process at once
+/// with status 1. Safe while the process is already inside exit, where a
+/// second exit would be undefined; later exit handlers do not run.
+[[noreturn]] void end_with_report(const exception_occurrence& occurrence);
+
 /// The failure that `raise` is throwing on this thread, from the call until
 /// its object is built, or null; taking it forgets it. The terminate
 /// handler uses it when the C++ run-time finds no storage for the object.

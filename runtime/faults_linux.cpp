@@ -171,7 +171,7 @@ void fault_handler(int signal, siginfo_t* info, void* context) {
   // classifying ends the process instead of entering the handler again.
   const fault_kind kind = classify(signal, *info, machine);
   if (kind == fault_kind::stack_overflow) stack_guard_release();
-  sigprocmask(SIG_SETMASK, &machine.uc_sigmask, nullptr);
+  (void)sigprocmask(SIG_SETMASK, &machine.uc_sigmask, nullptr);  // fails only for a bad argument
   restore_fp_control(machine);
   raise_fault(kind);
 }

@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -66,6 +67,12 @@ bool heap_refuses() {
 }
 
 }  // namespace
+
+void end_with_report(const exception_occurrence& occurrence) {
+  write_failure_report(occurrence);
+  (void)std::fflush(nullptr);  // the status tells what went wrong; a refused flush adds nothing
+  std::_Exit(1);
+}
 
 void set_unhandled_failure_handler(unhandled_failure_handler handler) { on_unhandled.store(handler); }
 

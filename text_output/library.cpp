@@ -1,6 +1,4 @@
 // Library start-up and shutdown.
-#include <cstdio>
-#include <cstdlib>
 #include <zeph/failure.hpp>
 #include <zeph/library.hpp>
 
@@ -32,16 +30,12 @@ void library_start_up(const standard_streams& streams) {
 void library_shutdown() { shutdown(); }
 
 // A destructor must not throw, and a failure of shutdown must not be lost.
-// The process may already be inside exit (a static guard), where calling
-// exit again is undefined, so the streams are flushed and the process ends
-// at once.
+// The process may already be inside exit (a static guard).
 library_guard::~library_guard() {
   try {
     library_shutdown();
   } catch (const failure& raised) {
-    write_failure_report(raised.occurrence());
-    (void)std::fflush(nullptr);  // the status says what went wrong; a refused flush adds nothing
-    std::_Exit(1);
+    end_with_report(raised.occurrence());
   }
 }
 

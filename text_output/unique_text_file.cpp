@@ -1,26 +1,17 @@
 // The owner of an open file: closing at the end of its life, and the rule
 // for a close that fails where no failure can propagate.
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <zeph/failure.hpp>
 #include <zeph/library.hpp>
 #include <zeph/text_io.hpp>
 
+#include "failure_report.hpp"
+
 namespace zeph {
 namespace {
 
-void report(const exception_occurrence& occurrence) {
-  std::array<char, max_failure_text> text;
-  const std::size_t length = format_failure(occurrence, text);
-  // Standard error may refuse bytes; the process ends all the same.
-  (void)std::fputc('\n', stderr);
-  (void)std::fwrite(text.data(), 1, length, stderr);
-  (void)std::fputc('\n', stderr);
-}
-
 // As a failure that reaches the top of the program: shutdown first, then
-// the report of the first failure that nothing could handle.
+// the report of the first failure that nothing could handle. The owner may
+// be a static object destroyed inside exit, so the process ends at once.
 [[noreturn]] void end_on_failed_close(const failure& raised) {
   exception_occurrence reported = raised.occurrence();
   try {
@@ -28,8 +19,7 @@ void report(const exception_occurrence& occurrence) {
   } catch (const failure& from_shutdown) {
     reported = from_shutdown.occurrence();
   }
-  report(reported);
-  std::exit(1);
+  end_with_report(reported);
 }
 
 }  // namespace

@@ -113,6 +113,11 @@ void unscoped_thread_divide() {
   worker.join();
 }
 
+void unscoped_thread_overflow() {
+  std::thread worker([] { sink = recurse(0); });
+  worker.join();
+}
+
 // A fault while the fault stack is in use, as a fault inside the fault
 // handler would be: a signal handler of the probe's own runs there and
 // faults. The process must end by the signal, not loop or report.
@@ -152,6 +157,7 @@ constexpr kind kinds[] = {
     {"breakpoint", breakpoint},
     {"scoped-thread-divide", scoped_thread_divide},
     {"unscoped-thread-divide", unscoped_thread_divide},
+    {"unscoped-thread-overflow", unscoped_thread_overflow},
     {"on-fault-stack", on_fault_stack},
 };
 

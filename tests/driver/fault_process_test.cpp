@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 
 #include "process.hpp"
 
@@ -70,11 +71,14 @@ TEST(fault_probe, faults_in_a_second_thread) {
   EXPECT_EQ(scoped.out, " 3.49871E+01\n");
   EXPECT_EQ(scoped.err, "\nraised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO\n");
   EXPECT_EQ(scoped.status, 1);
-  const auto unscoped =
-      testing::run_process({testing::program_path("zeph-fault-probe"), "unscoped-thread-divide"});
-  EXPECT_EQ(unscoped.out, " 3.49871E+01");
-  EXPECT_EQ(unscoped.err, "");
-  EXPECT_EQ(unscoped.status, 128 + SIGFPE);
+  for (const auto& [kind, signal] :
+       {std::pair{"unscoped-thread-divide", SIGFPE}, {"unscoped-thread-overflow", SIGSEGV}}) {
+    SCOPED_TRACE(kind);
+    const auto unscoped = testing::run_process({testing::program_path("zeph-fault-probe"), kind});
+    EXPECT_EQ(unscoped.out, " 3.49871E+01");
+    EXPECT_EQ(unscoped.err, "");
+    EXPECT_EQ(unscoped.status, 128 + signal);
+  }
 }
 
 TEST(fault_probe, a_fault_on_the_fault_stack_ends_by_its_signal) {

@@ -3,6 +3,7 @@
 // the main thread and in threads armed by a fault_scope.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <thread>
 #include <zeph/fault_scope.hpp>
@@ -76,12 +77,23 @@ TEST_F(fault_in_process, faults_in_second_threads_become_failures_there) {
   third.join();
 }
 
+bool has_fault_stack() {
+  stack_t current{};
+  return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+}
+
+// The outermost scope arms and disarms; its end gives the fault stack back.
 TEST_F(fault_in_process, nested_scopes_keep_the_thread_armed) {
   std::thread worker([] {
-    const fault_scope outer;
-    { const fault_scope inner; }
-    testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
-                           [] { sink = divide(7, zero); });
+    EXPECT_FALSE(has_fault_stack());
+    {
+      const fault_scope outer;
+      { const fault_scope inner; }
+      EXPECT_TRUE(has_fault_stack());
+      testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
+                             [] { sink = divide(7, zero); });
+    }
+    EXPECT_FALSE(has_fault_stack());
   });
   worker.join();
 }

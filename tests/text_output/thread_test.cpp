@@ -94,6 +94,21 @@ TEST_F(threads, all_on_one_shared_file) {
   close(file);
 }
 
+// The forms without a file argument: the current output (standard output,
+// a static record) under every thread at once.
+TEST_F(threads, all_on_the_current_output) {
+  on_threads([](int) {
+    for (int i = 0; i < lines_each / 8; ++i) {
+      put(0.5f, 1, 1, 0);
+      new_line();
+    }
+  });
+  EXPECT_EQ(line(), thread_count * lines_each / 8 + 1);
+  bool only = false;
+  EXPECT_EQ(count_pieces(out_.bytes, "0.5", only), static_cast<std::size_t>(thread_count * lines_each / 8));
+  EXPECT_TRUE(only);
+}
+
 // With a bounded line each item is placed by the line length: the check
 // and the item's bytes are one step, so every line holds whole items.
 TEST_F(threads, items_placed_on_a_bounded_shared_line) {
