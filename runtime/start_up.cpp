@@ -4,10 +4,12 @@
 #include "allocator.hpp"
 #include "finalization.hpp"
 #include "fpu.hpp"
+#include "stream_mode.hpp"
 
 namespace zeph {
 
 void initialize(fault_registration* record) {
+  detail::make_standard_streams_binary();
   init_float();
   if (record != nullptr) install_SEH_handler(record);
 }

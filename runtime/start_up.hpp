@@ -6,8 +6,9 @@
 
 namespace zeph {
 
-/// Puts the floating-point unit into its initial state and, when `record`
-/// is not null, installs the fault handler through it.
+/// Puts the standard streams into binary mode where they have a text mode,
+/// the floating-point unit into its initial state and, when `record` is not
+/// null, installs the fault handler through it.
 void initialize(fault_registration* record);
 
 /// The run-time support's start-up: the secondary stack (the run's one heap

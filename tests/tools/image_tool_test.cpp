@@ -108,7 +108,7 @@ TEST(image_tool, a_full_standard_output_is_a_failure) {
       {"1", "2"}, {"--table", "1"}, {"--help"}, {"--version"}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args.front());
-    EXPECT_EQ(run_tool(args, "", "/dev/full").status, 1);
+    EXPECT_EQ(run_tool(args, "", testing::full_device).status, 1);
   }
 }
 

@@ -155,8 +155,11 @@ int main(int argc, char** argv) {
     switch (parse(argc, argv, o)) {
       case outcome::help:
         return std::fputs(usage, stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
-      case outcome::version:
-        return std::printf("zeph-image %s\n", zeph::version) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+      case outcome::version: {
+        // One fputs: the printf of mingw's C library reports no write error.
+        const std::string line = std::string("zeph-image ") + zeph::version + "\n";
+        return std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+      }
       case outcome::run:
         break;
     }

@@ -1,6 +1,4 @@
 // Child processes over temporary files for their standard streams.
-#include "process.hpp"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "process.hpp"
 
 namespace zeph::testing {
 namespace {
@@ -63,6 +63,8 @@ std::string slurp(const std::string& path) {
 }
 
 }  // namespace
+
+platform current_platform() { return platform::posix; }
 
 std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name; }
 
