@@ -31,6 +31,48 @@ const std::vector<long double>& inputs() {
   return values;
 }
 
+// The same values as single precision, as they come to the float forms.
+const std::vector<float>& float_inputs() {
+  static const std::vector<float> values = [] {
+    std::vector<float> v;
+    for (const long double x : inputs()) v.push_back(static_cast<float>(x));
+    return v;
+  }();
+  return values;
+}
+
+// Values with all 64 significand bits in use, for the extended path itself:
+// the single-precision values above with random low bits.
+const std::vector<long double>& wide_inputs() {
+  static const std::vector<long double> values = [] {
+    std::mt19937_64 random(54321);
+    std::vector<long double> v;
+    for (const long double x : inputs()) {
+      zeph::extended_bits bits = zeph::to_extended_bits(x);
+      bits.significand |= random() >> 24;
+      long double wide = 0;
+      std::memcpy(&wide, &bits.significand, 8);
+      std::memcpy(reinterpret_cast<char*>(&wide) + 8, &bits.sign_exponent, 2);
+      v.push_back(wide);
+    }
+    return v;
+  }();
+  return values;
+}
+
+template <class Format, class Value = long double>
+void run_on(benchmark::State& state, const std::vector<Value>& values, Format format) {
+  char buffer[zeph::max_image_length];
+  std::size_t i = 0, total = 0;
+  for (auto _ : state) {
+    total += format(values[i], buffer);
+    benchmark::DoNotOptimize(buffer);
+    if (++i == values.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetItemsProcessed(state.iterations());
+}
+
 template <class Format>
 void run(benchmark::State& state, Format format) {
   const auto& values = inputs();
@@ -47,6 +89,33 @@ void run(benchmark::State& state, Format format) {
 
 void zeph_image(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
   run(state, [=](long double v, char* out) { return zeph::set_image_real(v, out, 0, fore, aft, exp); });
+}
+
+// Single-precision values into a string of 48 characters (room for the
+// fixed layout of 1e30).
+void zeph_float_string(benchmark::State& state, zeph::field aft, zeph::field exp) {
+  run_on(state, float_inputs(), [=](float v, char* out) {
+    zeph::put(std::span<char>(out, 48), v, aft, exp);
+    return std::size_t{48};
+  });
+}
+
+// Single-precision values through the image routine.
+void zeph_float_image(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
+  run_on(state, float_inputs(), [=](float v, char* out) {
+    return zeph::set_image_real(zeph::to_extended_bits(v), out, 0, fore, aft, exp);
+  });
+}
+
+// The extended path on values that use every significand bit.
+void zeph_image_wide(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
+  run_on(state, wide_inputs(),
+         [=](long double v, char* out) { return zeph::set_image_real(v, out, 0, fore, aft, exp); });
+}
+
+void c_printf_wide(benchmark::State& state, const char* format) {
+  run_on(state, wide_inputs(),
+         [=](long double v, char* out) { return std::size_t(std::snprintf(out, 1000, format, v)); });
 }
 
 // The software extended path on the same values, for the ratio of the two.
@@ -83,6 +152,13 @@ void to_chars_long_double(benchmark::State& state, std::chars_format form, int p
 void to_chars_double(benchmark::State& state, std::chars_format form, int precision) {
   cxx_to_chars<double>(state, form, precision);
 }
+
+BENCHMARK_CAPTURE(zeph_float_string, aft5_exp3, 5, 3);
+BENCHMARK_CAPTURE(zeph_float_string, aft3_exp0, 3, 0);
+BENCHMARK_CAPTURE(zeph_float_image, fore2_aft5_exp3, 2, 5, 3);
+BENCHMARK_CAPTURE(zeph_float_image, fore2_aft3_exp0, 2, 3, 0);
+BENCHMARK_CAPTURE(zeph_image_wide, fore2_aft5_exp3, 2, 5, 3);
+BENCHMARK_CAPTURE(c_printf_wide, Le5, "%.5Le");
 
 BENCHMARK_CAPTURE(zeph_image, fore2_aft5_exp3, 2, 5, 3);
 BENCHMARK_CAPTURE(zeph_image_software, fore2_aft5_exp3, 2, 5, 3);

@@ -15,10 +15,17 @@ random.seed(1)
 print("\n".join("0x%08X" % random.choice([random.getrandbits(32) & 0x7F7FFFFF | random.getrandbits(1) << 31])
                 for _ in range(10**6)))' > "$work/input"
 
-seconds() {
-  /usr/bin/time -f '%U + %S' -o "$work/time" "$@" < "$work/input" > /dev/null
-  bc -l < "$work/time"
-}
+# The child's user + system time from the kernel's accounting, to the
+# microsecond (time(1) prints only hundredths, a tenth of the result).
+cat > "$work/seconds.py" <<'PY'
+import resource, subprocess, sys
+before = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(sys.argv[1], "rb") as cases:
+    subprocess.run(sys.argv[2:], stdin=cases, stdout=subprocess.DEVNULL, check=True)
+after = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.6f" % (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime))
+PY
+seconds() { python3 "$work/seconds.py" "$work/input" "$@"; }
 
 for _ in 1 2 3 4 5 6 7 8 9; do
   seconds "$build/bin/zeph-image" >> "$work/zeph"

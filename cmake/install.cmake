@@ -1,5 +1,6 @@
 # Installation: the public headers of include/zeph as they are, the static
-# libraries, the programs, a CMake package (zeph::zeph, zeph::faults) and a
+# libraries, the programs with the manual page and bash completion of
+# zeph-image, a CMake package (zeph::zeph, zeph::faults) and a
 # relocatable pkg-config file.
 include(CMakePackageConfigHelpers)
 
@@ -7,14 +8,17 @@ add_library(zeph INTERFACE)
 target_link_libraries(zeph INTERFACE zeph_real_format)
 target_compile_features(zeph INTERFACE cxx_std_20)
 target_sources(zeph INTERFACE FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/include FILES
-  include/zeph/afcb.hpp include/zeph/failure.hpp include/zeph/file_io.hpp include/zeph/image.hpp
-  include/zeph/library.hpp include/zeph/real_io.hpp include/zeph/text_io.hpp include/zeph/zeph.hpp)
+  include/zeph/failure.hpp include/zeph/fault_scope.hpp include/zeph/image.hpp include/zeph/library.hpp
+  include/zeph/real_io.hpp include/zeph/text_io.hpp include/zeph/zeph.hpp)
 add_library(zeph::zeph ALIAS zeph)
 
 install(TARGETS zeph zeph_faults zeph_real_format zeph_image zeph_text_output zeph_runtime EXPORT zephTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS zeph-demo zeph-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES tools/image/zeph-image.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES tools/image/zeph-image.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME zeph-image)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zeph)
 install(EXPORT zephTargets NAMESPACE zeph:: DESTINATION ${package_dir})

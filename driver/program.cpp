@@ -25,9 +25,10 @@ void final_hook() {}
 [[gnu::noinline]] void break_start() { asm volatile(""); }
 
 void set_exit_status(std::int32_t value) { status = value; }
-std::int32_t exit_status() { return status; }
 
 int run_program(void (*routine)(), const standard_streams& streams) {
+  // A failure that finds no storage to be thrown in is reported all the same.
+  set_unhandled_failure_handler(&last_chance_handler);
   try {
     library_start_up(streams);
     break_start();

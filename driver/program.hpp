@@ -13,7 +13,6 @@ void break_start();
 
 /// Stores the exit status that the frame returns.
 void set_exit_status(std::int32_t status);
-std::int32_t exit_status();
 
 /// Runs start-up, `routine` and shutdown; returns the exit status.
 int run_program(void (*routine)(), const standard_streams& streams = {});

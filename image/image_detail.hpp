@@ -79,5 +79,11 @@ std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill
 /// The image routine over soft_extended: the same bytes on any platform.
 std::size_t set_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
                                field exp);
+/// The same two without the single-precision path, which the checks of
+/// that path compare with them.
+std::size_t full_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
+                                field exp);
+std::size_t full_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
+                                field exp);
 
 }  // namespace zeph::detail

@@ -36,8 +36,10 @@ struct x87 {
 
   static encoding decode(long double value) {
     std::uint16_t top;
+    std::uint64_t significand;
     std::memcpy(&top, reinterpret_cast<const char*>(&value) + 8, 2);
-    return {(top & 0x8000) != 0, static_cast<std::uint16_t>(top & 0x7FFF)};
+    std::memcpy(&significand, &value, 8);
+    return {(top & 0x8000) != 0, static_cast<std::uint16_t>(top & 0x7FFF), significand};
   }
 
   // Truncation of a value from 0 to 2^63 without switching the control
@@ -75,6 +77,11 @@ search_probe<long double> table_search<long double>(long double work_value, int 
 std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
                                field exp) {
   return image<x87>(value, buffer, fill, fore, aft, exp);
+}
+
+std::size_t full_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
+                                field exp) {
+  return image<x87, false>(value, buffer, fill, fore, aft, exp);
 }
 
 }  // namespace zeph::detail

@@ -39,8 +39,8 @@ struct software {
   static void enter() {}  // no floating-point state to prepare
 
   static encoding decode(soft_extended value) {
-    return {(value.sign_exponent() & 0x8000) != 0,
-            static_cast<std::uint16_t>(value.sign_exponent() & 0x7FFF)};
+    return {(value.sign_exponent() & 0x8000) != 0, static_cast<std::uint16_t>(value.sign_exponent() & 0x7FFF),
+            value.significand()};
   }
 
   static std::uint64_t truncate(soft_extended value) { return value.truncate(); }
@@ -73,6 +73,11 @@ search_probe<soft_extended> table_search<soft_extended>(soft_extended work_value
 std::size_t set_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
                                field exp) {
   return image<software>(value, buffer, fill, fore, aft, exp);
+}
+
+std::size_t full_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
+                                field exp) {
+  return image<software, false>(value, buffer, fill, fore, aft, exp);
 }
 
 }  // namespace zeph::detail

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <zeph/failure.hpp>
 
+#include "float_path.hpp"
 #include "image_detail.hpp"
+#include "raise.hpp"
 #include "search_paths.hpp"
 
 namespace zeph::detail {
@@ -17,6 +19,7 @@ namespace zeph::detail {
 struct encoding {
   bool negative;
   std::uint16_t exponent_field;
+  std::uint64_t significand;
 };
 
 // The steps are inlined into one function so that the work value stays in
@@ -213,11 +216,17 @@ template <class A>
   set_fixed_image(st);
 }
 
-template <class A>
+// The full routine, or first the single-precision path when `fast`: it
+// gives the same bytes for every value it serves, without the arithmetic.
+template <class A, bool fast = true>
 std::size_t image(typename A::real value, char* buffer, std::size_t fill, field fore, field aft, field exp) {
   image_state st(buffer, fill, fore, aft, exp);
-  A::enter();
   const encoding bits = A::decode(value);
+  if (fast &&
+      float_path_image(st, static_cast<std::uint16_t>(bits.exponent_field | (bits.negative ? 0x8000 : 0)),
+                       bits.significand))
+    return st.fill;
+  A::enter();
   // floor(e x log10 2) from the binary exponent e: 78913 / 2^18 is log10 2
   // to nine places, exact enough over the whole exponent range.
   st.decimal_estimate = ((static_cast<int>(bits.exponent_field) - 16383) * 78913) >> 18;

@@ -6,31 +6,10 @@
 #include <algorithm>
 
 #include "image_detail.hpp"
+#include "image_write.hpp"
 
 namespace zeph::detail {
 namespace {
-
-// Runs are short (a few blanks, digits or zeros), so plain loops beat the
-// library calls that memset and memcpy would be.
-char* repeat(char* out, char c, int n) {
-  for (int i = 0; i < n; ++i) *out++ = c;
-  return out;
-}
-
-char* copy(char* out, const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) *out++ = text[i];
-  return out;
-}
-
-// n blanks, or n - 1 blanks and a minus sign, which is always written. The
-// '-' is stored either way and kept only for a negative value: a digit
-// always follows and overwrites it otherwise.
-char* blanks_and_sign(char* out, char sign_char, int n) {
-  const int minus = sign_char == '-' ? 1 : 0;
-  out = repeat(out, ' ', n - minus);
-  *out = '-';
-  return out + minus;
-}
 
 // Digit positions s to e, counted from 1: stored digits, then zeros.
 char* digits(char* out, const image_state& st, std::size_t s, std::size_t e) {
@@ -71,7 +50,7 @@ void set_special_image(image_state& st, special which) {
 
 void set_zero_image(image_state& st, bool negative) {
   st.sign_char = negative ? '-' : '+';
-  char* out = blanks_and_sign(st.buffer + st.fill, st.sign_char, st.fore - 1);
+  char* out = blanks_and_sign(st.buffer + st.fill, st.sign_char == '-', st.fore - 1);
   *out++ = '0';
   *out++ = '.';
   out = repeat(out, '0', st.frac_digits);
@@ -84,7 +63,7 @@ void set_zero_image(image_state& st, bool negative) {
 }
 
 void set_exponent_image(image_state& st) {
-  char* out = blanks_and_sign(st.buffer + st.fill, st.sign_char, st.fore - 1);
+  char* out = blanks_and_sign(st.buffer + st.fill, st.sign_char == '-', st.fore - 1);
   *out++ = st.digit_buffer[0];
   *out++ = '.';
   out = digits(out, st, 2, st.digit_count);
@@ -100,12 +79,12 @@ void set_fixed_image(image_state& st) {
   char* out = st.buffer + st.fill;
   if (st.digit_count > frac) {
     const std::size_t integral = st.digit_count - frac;
-    out = blanks_and_sign(out, st.sign_char, st.fore - static_cast<int>(integral));
+    out = blanks_and_sign(out, st.sign_char == '-', st.fore - static_cast<int>(integral));
     out = digits(out, st, 1, integral);
     *out++ = '.';
     out = digits(out, st, integral + 1, st.digit_count);
   } else {
-    out = blanks_and_sign(out, st.sign_char, st.fore - 1);
+    out = blanks_and_sign(out, st.sign_char == '-', st.fore - 1);
     *out++ = '0';
     *out++ = '.';
     out = repeat(out, '0', st.frac_digits - static_cast<int>(st.digit_count));

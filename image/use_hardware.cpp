@@ -2,6 +2,7 @@
 // 80-bit extended format.
 #include <cstring>
 
+#include "float_path.hpp"
 #include "image_detail.hpp"
 
 namespace zeph {
@@ -20,10 +21,13 @@ extended_bits to_extended_bits(long double value) {
 
 std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp) {
+  // Before the value becomes a long double, whose trip through memory is dear.
+  detail::image_state st(buffer, fill, fore, aft, exp);
+  if (detail::float_path_image(st, value.sign_exponent, value.significand)) return st.fill;
   long double number = 0;
   std::memcpy(&number, &value.significand, 8);
   std::memcpy(reinterpret_cast<char*>(&number) + 8, &value.sign_exponent, 2);
-  return detail::set_image_hardware(number, buffer, fill, fore, aft, exp);
+  return detail::full_image_hardware(number, buffer, fill, fore, aft, exp);
 }
 
 }  // namespace zeph

@@ -1,28 +1,60 @@
-// Real-number output and item placement.
+// Real-number output and item placement: the layout check, the widening
+// of each type to the image routine's input, and the three forms.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <zeph/failure.hpp>
 #include <zeph/real_io.hpp>
 
+#include "afcb.hpp"
+#include "file_io.hpp"
+#include "file_lock.hpp"
+#include "raise.hpp"
+
 namespace zeph {
 namespace {
 
-// Every image of a single-precision value fits 3 x 255 + 2 characters, but
-// the extended forms serve any value, so the buffer has the largest room.
+// Every image of a double fits 3 x 255 + 2 characters, but the extended
+// forms serve any value, so the buffer has the largest room.
 using image_buffer = std::array<char, max_image_length>;
 
-template <class Extended>
-void put_extended(text_file file, Extended item, field fore, field aft, field exp) {
+[[noreturn]] void raise_layout(std::string_view name, int value) {
+  constexpr std::string_view range = " outside 0 .. 255";
+  std::array<char, 48> text;
+  auto* end = std::copy(name.begin(), name.end(), text.begin());
+  *end++ = ' ';
+  end = std::to_chars(end, text.end(), value).ptr;
+  end = std::copy(range.begin(), range.end(), end);
+  raise(failure_id::constraint_error, {text.data(), static_cast<std::size_t>(end - text.data())});
+}
+
+field checked(int value, std::string_view name) {
+  if (value < 0 || value > 255) [[unlikely]]
+    raise_layout(name, value);
+  return static_cast<field>(value);
+}
+
+// What the image routine takes for each type, with no rounding: a float in
+// integer code, a double as the long double that holds it exactly.
+extended_bits widened(float item) { return to_extended_bits(item); }
+long double widened(double item) { return item; }
+long double widened(long double item) { return item; }
+extended_bits widened(extended_bits item) { return item; }
+
+template <class Item>
+void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
+  const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
   image_buffer image;
-  const std::size_t length = set_image_real(item, image.data(), 0, fore, aft, exp);
+  const std::size_t length = set_image_real(widened(item), image.data(), 0, f, a, e);
   put_item(file, {image.data(), length});
 }
 
-template <class Extended>
-void puts_extended(std::span<char> target, Extended item, field aft, field exp) {
+template <class Item>
+void put_to_string(std::span<char> target, Item item, int aft, int exp) {
+  const field a = checked(aft, "Aft"), e = checked(exp, "Exp");
   image_buffer image;
-  const std::size_t length = set_image_real(item, image.data(), 0, 1, aft, exp);
+  const std::size_t length = set_image_real(widened(item), image.data(), 0, 1, a, e);
   if (length > target.size()) raise(failure_id::layout_error, "a-tiflau:215");
   const std::size_t blanks = target.size() - length;
   std::fill_n(target.begin(), blanks, ' ');
@@ -31,47 +63,50 @@ void puts_extended(std::span<char> target, Extended item, field aft, field exp) 
 
 }  // namespace
 
-// A single-precision item is widened exactly, in integer code.
-void put(text_file file, float item, field fore, field aft, field exp) {
-  put(file, to_extended_bits(item), fore, aft, exp);
+void put(text_file file, float item, int fore, int aft, int exp) { put_to_file(file, item, fore, aft, exp); }
+void put(text_file file, double item, int fore, int aft, int exp) { put_to_file(file, item, fore, aft, exp); }
+void put(text_file file, long double item, int fore, int aft, int exp) {
+  put_to_file(file, item, fore, aft, exp);
+}
+void put(text_file file, extended_bits item, int fore, int aft, int exp) {
+  put_to_file(file, item, fore, aft, exp);
 }
 
-void put(float item, field fore, field aft, field exp) {
-  put(current_output(), to_extended_bits(item), fore, aft, exp);
+void put(float item, int fore, int aft, int exp) { put_to_file(current_output(), item, fore, aft, exp); }
+void put(double item, int fore, int aft, int exp) { put_to_file(current_output(), item, fore, aft, exp); }
+void put(long double item, int fore, int aft, int exp) {
+  put_to_file(current_output(), item, fore, aft, exp);
+}
+void put(extended_bits item, int fore, int aft, int exp) {
+  put_to_file(current_output(), item, fore, aft, exp);
 }
 
-void put(std::span<char> target, float item, field aft, field exp) {
-  puts(target, to_extended_bits(item), aft, exp);
+void put(std::span<char> target, float item, int aft, int exp) { put_to_string(target, item, aft, exp); }
+void put(std::span<char> target, double item, int aft, int exp) { put_to_string(target, item, aft, exp); }
+void put(std::span<char> target, long double item, int aft, int exp) {
+  put_to_string(target, item, aft, exp);
+}
+void put(std::span<char> target, extended_bits item, int aft, int exp) {
+  put_to_string(target, item, aft, exp);
 }
 
-void put(text_file file, long double item, field fore, field aft, field exp) {
-  put_extended(file, item, fore, aft, exp);
-}
-
-void put(text_file file, extended_bits item, field fore, field aft, field exp) {
-  put_extended(file, item, fore, aft, exp);
-}
-
-void puts(std::span<char> target, long double item, field aft, field exp) {
-  puts_extended(target, item, aft, exp);
-}
-
-void puts(std::span<char> target, extended_bits item, field aft, field exp) {
-  puts_extended(target, item, aft, exp);
-}
-
+// Placement and bytes under one hold of the file's lock: another thread's
+// item can come before or after this one, never between the check and it.
 void put_item(text_file file, std::string_view item) {
+  const file_lock lock(record_of(file));
   check_on_one_line(file, static_cast<count>(item.size()));
   put(file, item);
 }
 
 void check_on_one_line(text_file file, count length) {
-  check_write_status(file);
-  const count limit = file->line_length;
+  const text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_write_status(record);
+  const count limit = record->line_length;
   if (limit == unbounded) return;
   if (length > limit) raise(failure_id::layout_error, "a-tigeau:83");
   // In 64 bits: a column near the top of the range must not wrap.
-  if (std::int64_t{file->col} + length > std::int64_t{limit} + 1) new_line(file, 1);
+  if (std::int64_t{record->col} + length > std::int64_t{limit} + 1) new_line(file, 1);
 }
 
 }  // namespace zeph

@@ -9,6 +9,7 @@
 
 #include "block_size.hpp"
 #include "hooks.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {

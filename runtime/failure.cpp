@@ -2,8 +2,13 @@
 // input-output failures, the one raise function, and the report text.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <zeph/failure.hpp>
+
+#include "failure_report.hpp"
+#include "faults.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {
@@ -46,7 +51,37 @@ constexpr auto throwers = make_throwers(std::make_index_sequence<registry.size()
 
 std::size_t index_of(const exception_data* id) { return static_cast<std::size_t>(id - registry.data()); }
 
+// The failure being thrown on this thread, from `reraise` until its object
+// is built; static storage, so that the report needs no allocation.
+[[gnu::tls_model("initial-exec")]] thread_local bool raising = false;
+[[gnu::tls_model("initial-exec")]] thread_local exception_occurrence being_raised;
+
 }  // namespace
+
+void to_stderr(std::string_view text) {
+  for (char c : text) {
+    // A character that standard error refuses is lost: the report goes on.
+    if (c != '\r') (void)std::fputc(static_cast<unsigned char>(c), stderr);
+  }
+}
+
+void write_failure_report(const exception_occurrence& occurrence) {
+  std::array<char, max_failure_text> text;
+  const std::size_t length = format_failure(occurrence, text);
+  to_stderr("\n");
+  to_stderr({text.data(), length});
+  to_stderr("\n");
+}
+
+const exception_occurrence* take_failure_being_raised() {
+  if (!raising) return nullptr;
+  raising = false;
+  return &being_raised;
+}
+
+failure::failure(const exception_occurrence& occurrence) : occurrence_(occurrence) { raising = false; }
+
+failure::~failure() { rearm_stack_guard(); }
 
 const exception_data& data_of(failure_id id) { return registry[static_cast<std::size_t>(id)]; }
 
@@ -67,6 +102,8 @@ exception_occurrence make_occurrence(failure_id id, std::string_view message) {
 void raise(failure_id id, std::string_view message) { reraise(make_occurrence(id, message)); }
 
 void reraise(const exception_occurrence& occurrence) {
+  being_raised = occurrence;
+  raising = true;
   throwers[index_of(occurrence.id)](occurrence);
   __builtin_unreachable();
 }

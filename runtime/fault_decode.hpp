@@ -18,9 +18,19 @@ bool divisor_is_zero(const ucontext_t& context);
 /// True when the instruction at the context's pointer is privileged.
 bool is_privileged_instruction(const ucontext_t& context);
 
-/// The unmasked x87 and SSE exception flags that were raised (bits as in
-/// the status word: 1 invalid, 2 denormal, 4 divide, 8 overflow,
-/// 16 underflow, 32 inexact).
+/// The floating-point exception flags, at the same bits in the x87 status
+/// and control words and in MXCSR (where the masks sit 7 bits higher).
+namespace fp_flag {
+inline constexpr unsigned invalid = 0x01;
+inline constexpr unsigned denormal = 0x02;
+inline constexpr unsigned divide_by_zero = 0x04;
+inline constexpr unsigned overflow = 0x08;
+inline constexpr unsigned underflow = 0x10;
+inline constexpr unsigned inexact = 0x20;
+inline constexpr unsigned all = invalid | denormal | divide_by_zero | overflow | underflow | inexact;
+}  // namespace fp_flag
+
+/// The unmasked x87 and SSE exception flags that were raised (fp_flag bits).
 unsigned pending_fp_exceptions(const ucontext_t& context);
 
 /// True when the x87 status word shows a stack fault.

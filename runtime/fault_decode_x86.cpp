@@ -7,6 +7,9 @@
 namespace zeph::detail {
 namespace {
 
+constexpr unsigned x87_stack_fault = 0x40;  // SF in the x87 status word
+constexpr unsigned mxcsr_mask_shift = 7;    // MXCSR masks sit above its flags
+
 // gregs indices in the encoding order rax, rcx, rdx, rbx, rsp, rbp, rsi,
 // rdi, r8 to r15.
 constexpr std::array<int, 16> register_slots = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP,
@@ -126,17 +129,18 @@ bool is_privileged_instruction(const ucontext_t& context) {
 
 unsigned pending_fp_exceptions(const ucontext_t& context) {
   const auto* fp = context.uc_mcontext.fpregs;
-  const unsigned x87 = fp->swd & ~fp->cwd & 0x3F;
-  const unsigned sse = fp->mxcsr & ~(fp->mxcsr >> 7) & 0x3F;
+  const unsigned x87 = fp->swd & ~fp->cwd & fp_flag::all;
+  const unsigned sse = fp->mxcsr & ~(fp->mxcsr >> mxcsr_mask_shift) & fp_flag::all;
   return x87 | sse;
 }
 
 bool is_fp_stack_fault(const ucontext_t& context) {
   const auto* fp = context.uc_mcontext.fpregs;
-  return (fp->swd & 0x40) != 0 && (fp->swd & ~fp->cwd & 0x01) != 0;
+  return (fp->swd & x87_stack_fault) != 0 && (fp->swd & ~fp->cwd & fp_flag::invalid) != 0;
 }
 
 void clear_alignment_check() {
+  // Bit 18 of RFLAGS, AC.
   asm volatile("pushfq\n\tandl $~0x40000, (%%rsp)\n\tpopfq" : : : "memory", "cc");
 }
 
@@ -144,7 +148,7 @@ void clear_alignment_check() {
 // failure would otherwise run with the handler's state.
 void restore_fp_control(const ucontext_t& context) {
   const std::uint16_t control = context.uc_mcontext.fpregs->cwd;
-  const std::uint32_t mxcsr = context.uc_mcontext.fpregs->mxcsr & ~0x3Fu;
+  const std::uint32_t mxcsr = context.uc_mcontext.fpregs->mxcsr & ~fp_flag::all;
   asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1" : : "m"(control), "m"(mxcsr) : "memory");
 }
 

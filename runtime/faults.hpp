@@ -1,51 +1,80 @@
-// Processor and memory faults turned into named failures. On Linux, POSIX
-// signals stand in for a handler chain: the registration record names the
-// handler that `install_SEH_handler` links in as the newest entry, on an
-// alternate stack, for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGTRAP; SIGPIPE
-// keeps its default disposition, as console tools do. On Windows the
-// handler is a vectored exception handler that takes only fault codes.
+// Processor and memory faults turned into named failures: the platform-free
+// part (the fault kinds and their failures, the registration record, the
+// arming of a thread) and the small interface that each platform's
+// faults_<platform>.cpp implements. Only armed threads have their faults
+// translated; see <zeph/fault_scope.hpp>.
 #pragma once
 
-#ifdef _WIN32
-struct _EXCEPTION_POINTERS;
-#else
-#include <csignal>
-#endif
+#include <cstdint>
 
 namespace zeph {
 
-#ifdef _WIN32
-/// The handler routine's shape: the platform's fault record and context;
-/// the result tells the dispatcher to go on searching (never anything else
-/// when it returns).
-using fault_handler = long(__stdcall*)(_EXCEPTION_POINTERS*);
-#else
-/// The handler routine's shape: the platform's fault record and context.
-using fault_handler = void (*)(int, siginfo_t*, void*);
-#endif
-
 /// Two words in the frame of `main`: the registration that was current
-/// before, and the handler.
+/// before, and the platform's handler routine.
 struct fault_registration {
   fault_registration* previous = nullptr;
-  fault_handler handler = nullptr;
+  const void* handler = nullptr;
 };
 
-/// Turns a processor fault into a failure and raises it; never returns
-/// for a fault. The faulting code must be built with -fnon-call-exceptions.
-#ifdef _WIN32
-long __stdcall SEH_error_handler(_EXCEPTION_POINTERS* pointers);
-#else
-void SEH_error_handler(int signal, siginfo_t* info, void* context);
-#endif
-
-/// Links `record` into the chain as its newest entry and installs the
-/// handler; keeps room on the stack for the unwinding after an overflow.
+/// Links `record` into the chain as its newest entry, installs the handlers
+/// if no one has yet, and arms the calling thread for good.
 void install_SEH_handler(fault_registration* record);
 
-/// After a stack overflow has been caught and the program goes on, outside
-/// the handler: arms the guard again, so that the next overflow is caught
-/// with room to unwind too.
+/// After a stack overflow has been caught: gives back the room kept for
+/// unwinding, if the stack has come back far enough. Destroying the failure
+/// of the overflow does this too.
 void rearm_stack_guard();
 
+namespace detail {
+
+/// The kinds of fault that the fault table distinguishes.
+enum class fault_kind : std::uint8_t {
+  erroneous_access,  // aligned, with readable memory 4096 bytes above
+  access_violation,
+  stack_overflow,
+  misalignment,
+  flt_denormal_operand,
+  flt_divide_by_zero,
+  flt_invalid_operation,
+  flt_overflow,
+  flt_stack_check,
+  flt_underflow,
+  int_divide_by_zero,
+  int_overflow,
+  priv_instruction,
+  single_step,
+  // Raised by code only: the BOUND instruction does not exist in 64-bit
+  // mode, and dispositions are the dispatcher's, so no signal has them.
+  array_bounds_exceeded,
+  invalid_disposition,
+  noncontinuable_exception,
+  unhandled,
+};
+
+/// Raises the failure that the fault table gives `kind`.
+[[noreturn]] void raise_fault(fault_kind kind);
+
+/// Installs the fault handlers once per process; safe from any thread.
+void install_fault_handlers_once();
+
+// --- Implemented by each platform ---
+
+/// The handler routine that a registration record names.
+const void* platform_fault_handler();
+
+/// Installs the process-wide handlers; called once.
+void install_fault_handlers();
+
+/// Gives the calling thread its own fault stack and stack bounds; false
+/// (and nothing done) when the thread is armed already.
+bool arm_thread();
+
+/// Undoes `arm_thread` and releases the thread's fault stack.
+void disarm_thread();
+
+/// Restores the room kept for unwinding after a caught overflow, when the
+/// calling thread's stack has enough room above it again.
+void rearm_thread_stack();
+
+}  // namespace detail
 }  // namespace zeph

@@ -1,14 +1,18 @@
 // Global finalization list and shutdown.
 #include "finalization.hpp"
 
-#include <string>
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <zeph/failure.hpp>
 
 #include "hooks.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {
 
+// Both under the global lock.
 finalizable* final_list = nullptr;
 bool finalized = false;
 
@@ -44,10 +48,16 @@ void raise_from_finalize(finalizable* rest, const exception_occurrence& cause) {
     object = next;
   }
   if (cause.msg_length != 0) raise(failure_id::program_error, cause.message());
-  std::string message = "exception ";
-  message += cause.name();
-  message += " raised during finalization";
-  raise(failure_id::program_error, message);
+  // Built without the heap: this may run because the heap is exhausted.
+  std::array<char, max_message_length> message;
+  std::size_t length = 0;
+  for (std::string_view part :
+       {std::string_view("exception "), cause.name(), std::string_view(" raised during finalization")}) {
+    const std::size_t taken = std::min(part.size(), message.size() - length);
+    std::copy_n(part.data(), taken, message.data() + length);
+    length += taken;
+  }
+  raise(failure_id::program_error, {message.data(), length});
 }
 
 void finalize_global_list() {
@@ -64,6 +74,7 @@ void finalization_start_up() {
 bool runtime_finalized() { return finalized; }
 
 void shutdown() {
+  global_lock lock;
   if (finalized) return;
   finalized = true;
   hooks.task_termination_handler();

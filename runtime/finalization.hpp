@@ -45,10 +45,11 @@ void finalize_global_list();
 /// begins a new run.
 void finalization_start_up();
 
-/// True once shutdown has begun in this run.
+/// True once shutdown has begun in this run; read it under the global lock.
 bool runtime_finalized();
 
-/// Finalizes the library-level objects, at most once per run.
+/// Finalizes the library-level objects, at most once per run, under the
+/// global lock.
 void shutdown();
 
 }  // namespace zeph

@@ -1,7 +1,11 @@
 // The replaceable hooks through which the run-time support takes the global
-// lock, defers aborts and ends tasks. In a program without tasks every hook
-// is an empty routine; a library user may install real ones.
+// lock, defers aborts and ends tasks. The lock hooks take a real recursive
+// lock; they are called only once the process has had a second thread, so
+// a single-threaded process pays one test of a flag. The other hooks are
+// empty routines; a library user may install real ones.
 #pragma once
+
+#include <cstdio>
 
 namespace zeph {
 
@@ -17,20 +21,49 @@ struct runtime_hooks {
   hook finalize_global_list;
 };
 
-/// The routine that does nothing, the initial value of every hook.
+/// The routine that does nothing, the initial value of the hooks other
+/// than the two of the lock.
 void null_hook();
+
+namespace detail {
+
+// --- Implemented by each platform (lock_<platform>.cpp) ---
+
+/// True while the process has never had more than one thread. Once false,
+/// it stays false.
+bool single_threaded();
+
+/// The global lock's routines, the lock hooks' initial values: a recursive
+/// lock that its holder may take again.
+void take_global_lock();
+void release_global_lock();
+
+/// A C stream's own recursive lock, the one its C library functions take.
+void lock_stream(std::FILE* stream);
+void unlock_stream(std::FILE* stream);
+
+}  // namespace detail
 
 /// The process-wide hook table.
 extern runtime_hooks hooks;
 
 /// Holds the global lock for a scope. The lock admits nested taking by its
-/// holder, so callers already holding it may take it again.
+/// holder, so callers already holding it may take it again. Whether it was
+/// taken is remembered, so a scope that began single-threaded releases
+/// nothing. Never start a thread that needs the lock while holding it.
 class global_lock {
  public:
-  global_lock() { hooks.lock_task(); }
-  ~global_lock() { hooks.unlock_task(); }
+  global_lock() : taken_(!detail::single_threaded()) {
+    if (taken_) hooks.lock_task();
+  }
+  ~global_lock() {
+    if (taken_) hooks.unlock_task();
+  }
   global_lock(const global_lock&) = delete;
   global_lock& operator=(const global_lock&) = delete;
+
+ private:
+  bool taken_;
 };
 
 /// Defers aborts for a scope (around a C stream call).

@@ -1,19 +1,28 @@
 // Telling a stack overflow from other segmentation faults, and keeping room
-// on the stack for the unwinding that follows one: the soft stack limit is
-// lowered while the program runs and raised again when an overflow hits.
+// on each armed thread's stack for the unwinding that follows one. Linux
+// only; every function works on the calling thread.
 #pragma once
 
 #include <cstdint>
 
 namespace zeph::detail {
 
-/// Records the main thread's stack bounds and lowers the soft limit.
+/// Records the calling thread's stack bounds and keeps room back: the main
+/// thread by a lowered soft stack limit, other threads by a protected zone
+/// above the stack's guard.
 void stack_guard_arm();
 
-/// Gives the stack its full limit back (in the handler of an overflow).
+/// Gives the kept room back for good (when the thread is disarmed).
+void stack_guard_disarm();
+
+/// Gives the kept room to the unwinding of an overflow (in the handler).
 void stack_guard_release();
 
-/// True when `address` lies in the stack's reach or its guard gap.
+/// Keeps the room back again after a release, if the stack pointer stands
+/// far enough above it; otherwise leaves it released.
+void stack_guard_rearm();
+
+/// True when `address` lies in the calling thread's stack reach or its guard.
 bool is_stack_overflow(std::uintptr_t address);
 
 }  // namespace zeph::detail

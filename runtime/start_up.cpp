@@ -2,6 +2,7 @@
 #include "start_up.hpp"
 
 #include "allocator.hpp"
+#include "failure_report.hpp"
 #include "finalization.hpp"
 #include "fpu.hpp"
 #include "stream_mode.hpp"
@@ -11,6 +12,7 @@ namespace zeph {
 void initialize(fault_registration* record) {
   detail::make_standard_streams_binary();
   init_float();
+  install_unhandled_failure_fallback();
   if (record != nullptr) install_SEH_handler(record);
 }
 

@@ -7,8 +7,10 @@
 namespace zeph {
 
 /// Puts the standard streams into binary mode where they have a text mode,
-/// the floating-point unit into its initial state and, when `record` is not
-/// null, installs the fault handler through it.
+/// the floating-point unit into its initial state, lets a failure that
+/// finds no storage to be thrown in still reach a report (see
+/// failure_report.hpp) and, when `record` is not null, installs the fault
+/// handler through it and arms the calling thread.
 void initialize(fault_registration* record);
 
 /// The run-time support's start-up: the secondary stack (the run's one heap

@@ -1,59 +1,100 @@
-// The counters and limits of text files, their mode, and flushing.
+// The counters and limits of text files, their mode, flushing and
+// buffering.
 #include <zeph/failure.hpp>
 #include <zeph/text_io.hpp>
+
+#include "afcb.hpp"
+#include "file_io.hpp"
+#include "file_lock.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 
 count col(text_file file) {
-  check_file_open(file);
-  return file->col;
+  text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_file_open(record);
+  return record->col;
 }
 count col() { return col(current_output()); }
 
 count line(text_file file) {
-  check_file_open(file);
-  return file->line;
+  text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_file_open(record);
+  return record->line;
 }
 count line() { return line(current_output()); }
 
 count page(text_file file) {
-  check_file_open(file);
-  return file->page;
+  text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_file_open(record);
+  return record->page;
 }
 count page() { return page(current_output()); }
 
 count line_length(text_file file) {
-  check_write_status(file);
-  return file->line_length;
+  text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_write_status(record);
+  return record->line_length;
 }
 count line_length() { return line_length(current_output()); }
 
 count page_length(text_file file) {
-  check_write_status(file);
-  return file->page_length;
+  text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_write_status(record);
+  return record->page_length;
 }
 count page_length() { return page_length(current_output()); }
 
 void set_line_length(text_file file, count to) {
   if (to < 0) raise(failure_id::constraint_error, "a-textio:1511 explicit raise");
-  check_write_status(file);
-  file->line_length = to;
+  text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_write_status(record);
+  record->line_length = to;
 }
 void set_line_length(count to) { set_line_length(current_output(), to); }
 
 void set_page_length(text_file file, count to) {
   if (to < 0) raise(failure_id::constraint_error, "a-textio:1544 explicit raise");
-  check_write_status(file);
-  file->page_length = to;
+  text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_write_status(record);
+  record->page_length = to;
 }
 void set_page_length(count to) { set_page_length(current_output(), to); }
 
 file_mode mode(text_file file) {
-  if (file == nullptr) raise(failure_id::status_error, "s-fileio:664");
-  return file->mode;
+  if (!file) raise(failure_id::status_error, "s-fileio:664");
+  return record_of(file)->mode;
 }
 
-void flush(text_file file) { flush(static_cast<afcb*>(file)); }
+std::string_view name(text_file file) {
+  const text_afcb* record = record_of(file);
+  check_file_open(record);
+  return record->name;
+}
+
+void flush(text_file file) { flush(static_cast<afcb*>(record_of(file))); }
 void flush() { flush(current_output()); }
+
+void make_unbuffered(text_file file) {
+  check_file_open(record_of(file));
+  make_unbuffered(static_cast<afcb*>(record_of(file)));
+}
+
+void make_line_buffered(text_file file, std::size_t buffer_size, char* buffer) {
+  check_file_open(record_of(file));
+  make_line_buffered(static_cast<afcb*>(record_of(file)), buffer_size, buffer);
+}
+
+void make_buffered(text_file file, std::size_t buffer_size, char* buffer) {
+  check_file_open(record_of(file));
+  make_buffered(static_cast<afcb*>(record_of(file)), buffer_size, buffer);
+}
 
 }  // namespace zeph

@@ -1,14 +1,16 @@
 // File layer: open-file list, status checks, buffer writes, closing.
+#include "file_io.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <zeph/failure.hpp>
-#include <zeph/file_io.hpp>
 
 #include "file_layer.hpp"
 #include "finalization.hpp"
 #include "hooks.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {
@@ -63,8 +65,6 @@ int release_stream(afcb* file) {
 void release_record(afcb* file) {
   delete[] file->name;
   file->name = nullptr;
-  delete[] file->form;
-  file->form = nullptr;
   file->afcb_free();
 }
 
@@ -122,20 +122,43 @@ void make_buffered(afcb* file, std::size_t buffer_size, char* buffer) {
 bool is_regular_file(std::FILE* stream) {
   struct stat status;
   const int descriptor = fileno(stream);
-  return descriptor >= 0 && fstat(descriptor, &status) == 0 && (status.st_mode & 0xF000) == 0x8000;
+  return descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+void check_stream_free(const std::FILE* stream, shared_status_type sharing) {
+  for (const afcb* other = open_files_head; other != nullptr; other = other->next) {
+    if (other->stream != stream) continue;
+    if (other->shared_status != shared_status_type::YES || sharing != shared_status_type::YES) {
+      raise(failure_id::use_error, "the stream belongs to an open file; both must share it (sharing YES)");
+    }
+  }
+}
+
+// A close that fails still closes: fclose disassociates the stream even
+// when it fails, so a file kept open after it would hold a dead stream, and
+// an unbuffered stream that refuses the terminator would otherwise stay open
+// where a buffered one (whose terminator fails only inside fclose) does
+// not. Either way the file is gone and the first failure is raised.
 void close_file(afcb*& file) {
   if (file == nullptr) raise(failure_id::status_error, "s-fileio:163");
-  file->afcb_close();
-  global_lock lock;
-  const bool system_file = file->is_system_file;
-  const int close_result = release_stream(file);
-  unlink_file(file);
-  if (!system_file) release_record(file);
-  // The record is gone even when fclose failed, so the reference is
-  // cleared before the failure can leave a dangling pointer behind.
-  file = nullptr;
+  exception_occurrence terminator_failure;
+  bool terminator_failed = false;
+  try {
+    file->afcb_close();
+  } catch (const failure& raised) {
+    terminator_failure = raised.occurrence();
+    terminator_failed = true;
+  }
+  int close_result = 0;
+  {
+    global_lock lock;
+    const bool system_file = file->is_system_file;
+    close_result = release_stream(file);
+    unlink_file(file);
+    if (!system_file) release_record(file);
+    file = nullptr;
+  }
+  if (terminator_failed) reraise(terminator_failure);
   if (close_result != 0) raise(failure_id::device_error, "s-fileio:272");
 }
 

@@ -1,20 +1,25 @@
 // Library start-up and shutdown.
+#include <cstdio>
+#include <cstdlib>
 #include <zeph/failure.hpp>
 #include <zeph/library.hpp>
 
+#include "failure_report.hpp"
 #include "file_layer.hpp"
 #include "finalization.hpp"
+#include "hooks.hpp"
 #include "standard_files.hpp"
 #include "start_up.hpp"
 
 namespace zeph {
 namespace {
 
-bool started = false;
+bool started = false;  // under the global lock
 
 }  // namespace
 
 void library_start_up(const standard_streams& streams) {
+  global_lock lock;
   // A run that has started and not shut down is left as it is.
   if (started && !runtime_finalized()) return;
   started = true;
@@ -26,11 +31,17 @@ void library_start_up(const standard_streams& streams) {
 
 void library_shutdown() { shutdown(); }
 
+// A destructor must not throw, and a failure of shutdown must not be lost.
+// The process may already be inside exit (a static guard), where calling
+// exit again is undefined, so the streams are flushed and the process ends
+// at once.
 library_guard::~library_guard() {
   try {
     library_shutdown();
-  } catch (const failure&) {
-    // A destructor must not throw; see library_shutdown.
+  } catch (const failure& raised) {
+    write_failure_report(raised.occurrence());
+    (void)std::fflush(nullptr);  // the status says what went wrong; a refused flush adds nothing
+    std::_Exit(1);
   }
 }
 

@@ -3,9 +3,14 @@
 // made unbuffered so that every byte reaches the system when it is written.
 #include "standard_files.hpp"
 
+#include <atomic>
 #include <zeph/failure.hpp>
 
+#include "afcb.hpp"
+#include "file_io.hpp"
 #include "file_layer.hpp"
+#include "hooks.hpp"
+#include "text_layer.hpp"
 
 namespace zeph {
 namespace {
@@ -17,23 +22,19 @@ text_afcb standard_err_afcb;
 constexpr char in_name[] = "*stdin";
 constexpr char out_name[] = "*stdout";
 constexpr char err_name[] = "*stderr";
-constexpr char null_str[] = "";
 
+// Changed under the global lock; current_out is also read without it, by
+// every operation on the current output.
 text_file current_in = nullptr;
-text_file current_out = nullptr;
+std::atomic<text_file> current_out{nullptr};
 text_file current_err = nullptr;
 
 void fill_standard(text_afcb& record, std::FILE* stream, const char* name, file_mode mode) {
   record.stream = stream;
   record.name = name;
-  record.form = null_str;
   record.mode = mode;
   record.is_regular_file = is_regular_file(stream);
-  record.is_temporary_file = false;
   record.is_system_file = true;
-  record.is_text_file = true;
-  record.access_method = 'T';
-  record.self = &record;
 }
 
 }  // namespace
@@ -42,9 +43,9 @@ void text_layer_start_up_records() {
   standard_err_afcb.reset();
   standard_in_afcb.reset();
   standard_out_afcb.reset();
-  current_in = &standard_in_afcb;
-  current_out = &standard_out_afcb;
-  current_err = &standard_err_afcb;
+  current_in = handle_of(&standard_in_afcb);
+  current_out.store(handle_of(&standard_out_afcb), std::memory_order_release);
+  current_err = handle_of(&standard_err_afcb);
 }
 
 void text_layer_start_up_files(const standard_streams& streams) {
@@ -58,25 +59,29 @@ void text_layer_start_up_files(const standard_streams& streams) {
   make_unbuffered(&standard_err_afcb);
 }
 
-text_file standard_input() { return &standard_in_afcb; }
-text_file standard_output() { return &standard_out_afcb; }
-text_file standard_error() { return &standard_err_afcb; }
+text_file standard_input() { return handle_of(&standard_in_afcb); }
+text_file standard_output() { return handle_of(&standard_out_afcb); }
+text_file standard_error() { return handle_of(&standard_err_afcb); }
 
-text_file current_output() { return current_out; }
+text_file current_output() { return current_out.load(std::memory_order_acquire); }
 
 void set_output(text_file file) {
-  check_write_status(file);
-  current_out = file;
+  global_lock lock;
+  check_write_status(record_of(file));
+  current_out.store(file, std::memory_order_release);
 }
 
 void text_afcb::afcb_close() {
-  // At most one of the current files refers to this one.
-  if (this == current_in) {
-    current_in = nullptr;
-  } else if (this == current_out) {
-    current_out = nullptr;
-  } else if (this == current_err) {
-    current_err = nullptr;
+  {
+    global_lock lock;
+    // At most one of the current files refers to this one.
+    const text_file handle = handle_of(this);
+    text_file expected = handle;
+    if (handle == current_in) {
+      current_in = nullptr;
+    } else if (!current_out.compare_exchange_strong(expected, nullptr) && handle == current_err) {
+      current_err = nullptr;
+    }
   }
   terminate_line(this);
 }

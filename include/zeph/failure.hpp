@@ -1,7 +1,7 @@
 // Named failures: the records that name them, the occurrence that describes
 // one raised failure, and the C++ types through which callers catch them.
-// Every failure in the library is built by `raise`; the one-line report text
-// is formatted only by `format_failure`.
+// The library raises every failure it reports through one internal
+// function; the one-line report text is formatted only by `format_failure`.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +41,6 @@ struct exception_occurrence {
   const exception_data* id = nullptr;
   std::uint32_t msg_length = 0;
   char msg[max_message_length] = {};
-  std::uint32_t num_tracebacks = 0;
 
   std::string_view message() const { return {msg, msg_length}; }
   std::string_view name() const { return {id->full_name, id->name_length - 1}; }
@@ -53,7 +52,12 @@ const exception_data& data_of(failure_id id);
 /// Base of every named failure: `catch (const zeph::failure&)` takes them all.
 class failure : public std::exception {
  public:
-  explicit failure(const exception_occurrence& occurrence) : occurrence_(occurrence) {}
+  explicit failure(const exception_occurrence& occurrence);
+  failure(const failure&) = default;
+  failure& operator=(const failure&) = default;
+  /// Also gives back the room that a caught stack overflow used (see
+  /// <zeph/fault_scope.hpp>).
+  ~failure() override;
   const exception_occurrence& occurrence() const noexcept { return occurrence_; }
   /// The message, NUL-terminated.
   const char* what() const noexcept override;
@@ -96,12 +100,6 @@ using layout_error = named_failure<failure_id::layout_error>;
 
 /// Builds the occurrence of `id` with `message` (first 200 characters kept).
 exception_occurrence make_occurrence(failure_id id, std::string_view message);
-
-/// Raises `id` with `message`; the only place where failures are thrown.
-[[noreturn]] void raise(failure_id id, std::string_view message);
-
-/// Throws the C++ type that matches an occurrence already built.
-[[noreturn]] void reraise(const exception_occurrence& occurrence);
 
 /// Room for the longest "raised NAME : message" text.
 inline constexpr std::size_t max_failure_text = 256;

@@ -1,6 +1,11 @@
-// The text image of an extended real under Fore, Aft and Exp. Every digit
-// comes from scaling by exact powers of ten in x87 extended arithmetic,
-// adding one half and truncating, so long images depend on that precision.
+// The text image of an extended real under Fore, Aft and Exp: the primitive
+// under every real output, usable on its own in the manner of to_chars.
+// Every digit comes from scaling by exact powers of ten in 80-bit extended
+// arithmetic (64-bit significand, to nearest, ties to even), adding one
+// half and truncating, so long images depend on that precision. The build
+// computes on the x87 unit where long double is the 80-bit format, and on
+// a software version of that arithmetic elsewhere or when asked
+// (ZEPH_SOFTWARE_EXTENDED); both give the same bytes for every input.
 #pragma once
 
 #include <cstddef>
@@ -29,19 +34,28 @@ struct extended_bits {
 
 /// The extended encoding of a single-precision value, exactly.
 extended_bits to_extended_bits(float value);
-/// The extended encoding of `value`; where long double is wider than the
-/// extended format it is rounded to a 64-bit significand, ties to even.
+/// The extended encoding of `value`: exact where long double is the
+/// extended format or double; where it is wider it is rounded to a 64-bit
+/// significand, ties to even.
 extended_bits to_extended_bits(long double value);
 
 /// The image of the value that `value` encodes, as the long double form.
-/// Every encoding is accepted, pseudo-denormals and unnormals included.
+/// Normals, zeros, denormals and pseudo-denormals give the images of their
+/// values; an exponent field of all ones gives +Inf or -Inf for the two
+/// infinities and NaN for every other encoding, pseudo-infinities included.
+/// An unnormal (exponent field neither zero nor all ones, integer bit
+/// clear) raises constraint_error "s-imgrea:561 explicit raise".
 std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp);
 
 /// Writes the image of `value` at buffer[fill] onward and returns the
 /// index after its last character, so that with fill 0 the result is the
 /// image's length. The caller provides the room (see max_image_length).
-/// Sets the x87 control word to its initial state and leaves it so.
+/// The layout parameters are fields, 0 to 255 by their type; the put forms
+/// of real_io.hpp take int and check it. On the x87 path the call sets the
+/// x87 control word to its initial state (64-bit precision, to nearest,
+/// every exception masked) and leaves it so; the software path leaves the
+/// floating-point state alone.
 std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp);
 

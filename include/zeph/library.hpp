@@ -15,7 +15,12 @@ void library_start_up(const standard_streams& streams = {});
 void library_shutdown();
 
 /// Runs start-up for a scope and shutdown at its end. A failure of that
-/// shutdown is dropped; call `library_shutdown` first to see it.
+/// shutdown is never dropped: the destructor writes its report to standard
+/// error ("raised NAME : message" between line feeds), flushes the C
+/// streams and ends the process at once with status 1, without running
+/// later exit handlers or destructors. To handle such a failure instead,
+/// call `library_shutdown` before the guard ends; the guard then has
+/// nothing left to do.
 class library_guard {
  public:
   explicit library_guard(const standard_streams& streams = {}) { library_start_up(streams); }

@@ -1,9 +1,11 @@
 // Output of real numbers under Fore, Aft and Exp: to a text file, to the
-// current output, and right-justified into a string. The image is built in
-// a buffer of the call and goes to the file as one item, placed on a line
-// by `check_on_one_line`. Nothing here allocates.
+// current output, and right-justified into a string, for float, double,
+// long double and an extended encoding alike. The image is built in a
+// buffer of the call and goes to the file as one item, placed on a line by
+// `check_on_one_line`. Nothing here allocates.
 #pragma once
 
+#include <concepts>
 #include <span>
 #include <string_view>
 #include <zeph/image.hpp>
@@ -12,26 +14,53 @@
 namespace zeph {
 
 /// The layout defaults, read at the moment of each call that leaves a
-/// parameter out.
-inline field default_fore = 2;
-inline field default_aft = 5;
-inline field default_exp = 3;
+/// parameter out, and checked then like a parameter given.
+inline int default_fore = 2;
+inline int default_aft = 5;
+inline int default_exp = 3;
+
+// Every form takes Fore, Aft and Exp as int and checks them before anything
+// else: a value outside 0 to 255 raises constraint_error with the message
+// "Fore N outside 0 .. 255" (or Aft, Exp), and is never wrapped.
+//
+// Each type is laid out at its own precision: float and double are widened
+// to the extended format exactly; a long double is taken as the extended
+// value it holds (rounded to a 64-bit significand, ties to even, where it
+// is wider, and exact where it is double); `extended_bits` is taken as it
+// is encoded.
 
 /// Writes the image of `item` on `file`.
-void put(text_file file, float item, field fore = default_fore, field aft = default_aft,
-         field exp = default_exp);
-/// Writes the image of `item` on the current output.
-void put(float item, field fore = default_fore, field aft = default_aft, field exp = default_exp);
-/// Fills all of `target` with the image, right-justified with blanks (no
-/// Fore). An image longer than `target` fails and leaves it unchanged.
-void put(std::span<char> target, float item, field aft = default_aft, field exp = default_exp);
+void put(text_file file, float item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+void put(text_file file, double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+void put(text_file file, long double item, int fore = default_fore, int aft = default_aft,
+         int exp = default_exp);
+void put(text_file file, extended_bits item, int fore = default_fore, int aft = default_aft,
+         int exp = default_exp);
 
-/// The extended forms behind the single-precision ones: an extended item
-/// as a long double, or as its encoding.
-void put(text_file file, long double item, field fore, field aft, field exp);
-void put(text_file file, extended_bits item, field fore, field aft, field exp);
-void puts(std::span<char> target, long double item, field aft, field exp);
-void puts(std::span<char> target, extended_bits item, field aft, field exp);
+/// Writes the image of `item` on the current output.
+void put(float item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+void put(double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+void put(long double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+void put(extended_bits item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+
+/// Fills all of `target` with the image, right-justified with blanks (no
+/// Fore). An image longer than `target` fails with layout_error and leaves
+/// `target` unchanged.
+void put(std::span<char> target, float item, int aft = default_aft, int exp = default_exp);
+void put(std::span<char> target, double item, int aft = default_aft, int exp = default_exp);
+void put(std::span<char> target, long double item, int aft = default_aft, int exp = default_exp);
+void put(std::span<char> target, extended_bits item, int aft = default_aft, int exp = default_exp);
+
+/// Integers have no real form and do not compile, rather than silently
+/// becoming a character or a real: write `put(file, static_cast<char>(n))`
+/// for a character, `put(file, static_cast<double>(n))` for a real. `char`
+/// keeps its own form on files (text_io.hpp) and has none into a string.
+template <std::integral Integer, class... Layout>
+requires(!std::same_as<Integer, char>) void put(text_file file, Integer item, Layout... layout) = delete;
+template <std::integral Integer, class... Layout>
+requires(!std::same_as<Integer, char>) void put(Integer item, Layout... layout) = delete;
+template <std::integral Integer, class... Layout>
+void put(std::span<char> target, Integer item, Layout... layout) = delete;
 
 /// Places a finished item on `file` by `check_on_one_line`, then writes it.
 void put_item(text_file file, std::string_view item);

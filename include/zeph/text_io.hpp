@@ -1,15 +1,50 @@
 // Text files: the three standard files, writing characters, strings and
 // line terminators with their column, line and page counters, the limits,
-// the current output, and text files over streams of the caller's own.
-// Every operation without a file argument works on the current output.
+// buffering, the current output, and text files over streams of the
+// caller's own. Every operation without a file argument works on the
+// current output.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <zeph/afcb.hpp>
-#include <zeph/file_io.hpp>
 
 namespace zeph {
+
+/// Columns, lines, pages and their limits.
+using count = std::int32_t;
+/// The range 1 to 2147483647 of `count`.
+using positive_count = count;
+/// The line or page length that means "no limit".
+inline constexpr count unbounded = 0;
+
+/// What a file may be used for.
+enum class file_mode : std::uint8_t { IN_FILE = 0, INOUT_FILE = 1, OUT_FILE = 2, APPEND_FILE = 3 };
+
+/// Whether a file's stream may be shared with other open files.
+enum class shared_status_type : std::uint8_t { YES = 0, NO = 1, NONE = 2 };
+
+struct text_afcb;
+struct text_file_access;
+
+/// A text file: a handle to a record that only the library reaches. The
+/// null handle, the default, is a file that is not open. Copies of a handle
+/// name the same file; `close` nulls the handle it is given, and the other
+/// copies must not be used after it.
+class text_file {
+ public:
+  constexpr text_file() noexcept = default;
+  constexpr text_file(std::nullptr_t) noexcept {}
+  /// True for a handle that names a file.
+  constexpr explicit operator bool() const noexcept { return record_ != nullptr; }
+  friend constexpr bool operator==(const text_file&, const text_file&) noexcept = default;
+
+ private:
+  friend struct text_file_access;
+  constexpr explicit text_file(text_afcb* record) noexcept : record_(record) {}
+  text_afcb* record_ = nullptr;
+};
 
 /// The C streams under the three standard files.
 struct standard_streams {
@@ -39,8 +74,43 @@ struct stream_options {
 /// file closes the stream, unless another open file shares it (sharing YES).
 text_file open_text_file(std::FILE* stream, const stream_options& options = {});
 
-/// Closes `file` (completing an unfinished last line) and nulls the reference.
+/// Closes `file` (completing an unfinished last line) and nulls the handle.
+/// A refused line terminator leaves the file open and the handle as it
+/// was; a refused close of the stream still releases the file and nulls the
+/// handle before device_error is raised.
 void close(text_file& file);
+
+/// Owns an open file and closes it when destroyed, like a unique_ptr does
+/// its object; it converts to the file, so every operation takes it.
+/// Call `close` to see a failure of closing. A failure of the close in the
+/// destructor cannot propagate, and is never dropped: the library is shut
+/// down, the failure report ("raised NAME : message" between two line
+/// feeds, or that of a failing shutdown instead) goes to standard error,
+/// and the process ends with exit status 1.
+class unique_text_file {
+ public:
+  unique_text_file() noexcept = default;
+  explicit unique_text_file(text_file file) noexcept : file_(file) {}
+  unique_text_file(unique_text_file&& other) noexcept : file_(other.release()) {}
+  /// Closes the file held (failures propagate), then takes `other`'s.
+  unique_text_file& operator=(unique_text_file&& other);
+  ~unique_text_file();
+
+  text_file get() const noexcept { return file_; }
+  operator text_file() const noexcept { return file_; }
+  explicit operator bool() const noexcept { return static_cast<bool>(file_); }
+  /// Gives up the file without closing it.
+  text_file release() noexcept {
+    const text_file file = file_;
+    file_ = nullptr;
+    return file;
+  }
+  /// Closes the file now, as `close(text_file&)` does; nothing when empty.
+  void close();
+
+ private:
+  text_file file_;
+};
 
 /// Writes one character; it is not inspected and counts as one column.
 void put(text_file file, char item);
@@ -53,12 +123,6 @@ void put(std::string_view item);
 /// length requires) and returns to column 1.
 void new_line(text_file file, positive_count spacing = 1);
 void new_line(positive_count spacing = 1);
-
-/// Writes one byte and updates no counter; the caller has checked the file.
-int putc(int code, text_file file);
-
-/// Completes the last line of a file being closed.
-void terminate_line(text_file file);
 
 /// The counters of an open file.
 count col(text_file file);
@@ -81,8 +145,21 @@ void set_page_length(count to);
 /// The mode of an open file.
 file_mode mode(text_file file);
 
+/// The name an open file was opened with; "*stdin", "*stdout" and
+/// "*stderr" for the standard files.
+std::string_view name(text_file file);
+
 /// Flushes an open output file's stream.
 void flush(text_file file);
 void flush();
+
+/// The buffering of an open file's stream; start-up makes standard output
+/// and standard error unbuffered. With no `buffer` the C library chooses
+/// one, except that a stream already made unbuffered keeps its one-byte
+/// buffer: give such a stream a buffer, which must then outlive every use
+/// of the stream.
+void make_unbuffered(text_file file);
+void make_line_buffered(text_file file, std::size_t buffer_size, char* buffer = nullptr);
+void make_buffered(text_file file, std::size_t buffer_size, char* buffer = nullptr);
 
 }  // namespace zeph

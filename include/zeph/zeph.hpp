@@ -1,8 +1,10 @@
 // The whole public interface of the library in one include: named failures,
-// text files, real-number output, and library start-up and shutdown.
+// faults as failures, text files, real-number output, and library start-up
+// and shutdown.
 #pragma once
 
 #include <zeph/failure.hpp>
+#include <zeph/fault_scope.hpp>
 #include <zeph/image.hpp>
 #include <zeph/library.hpp>
 #include <zeph/real_io.hpp>

@@ -1,4 +1,5 @@
-// A program that uses the installed library, as the README shows.
+// A program that uses the library as the README shows, built with
+// -Wconversion: layout parameters are plain int variables.
 #include <zeph/zeph.hpp>
 
 int main() {
@@ -6,14 +7,18 @@ int main() {
   const float value = 34.98715f;
   zeph::put(value);  // default layout: Fore 2, Aft 5, Exp 3
   zeph::new_line();
-  zeph::put(value, 2, 3, 0);  // "34.987"
+  int fore = 2, aft = 3, exp = 0;
+  zeph::put(value, fore, aft, exp);  // "34.987"
   char cell[8];
-  zeph::put(cell, -0.25f, 1, 0);  // right-justified into 8 characters
+  zeph::put(cell, -0.25, 1, exp);  // right-justified into 8 characters
   zeph::put(std::string_view(cell, sizeof cell));
+  zeph::new_line();
+  zeph::put(1.5L, 1, 2, 0);  // the long double form: "1.50"
   try {
-    zeph::set_line_length(-1);
+    aft = 300;
+    zeph::put(value, fore, aft, exp);
   } catch (const zeph::constraint_error& raised) {
     zeph::new_line();
-    zeph::put(raised.what());  // "a-textio:1511 explicit raise"
+    zeph::put(raised.what());  // "Aft 300 outside 0 .. 255"
   }
 }  // the last line is completed when standard output is closed

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <zeph/fault_scope.hpp>
 #include <zeph/real_io.hpp>
 
 #include "fault_probe_platform.hpp"
@@ -89,6 +91,21 @@ void fp_stack() {
                : "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
+// Faults in a second thread: with a scope the failure is raised there (and,
+// uncaught, reaches the report); without one the process ends by the signal.
+void scoped_thread_divide() {
+  std::thread worker([] {
+    const zeph::fault_scope scope;
+    sink = divide(1, int_zero);
+  });
+  worker.join();
+}
+
+void unscoped_thread_divide() {
+  std::thread worker([] { sink = divide(1, int_zero); });
+  worker.join();
+}
+
 void privileged() { asm volatile("hlt"); }
 void single_step() { asm volatile("pushfq\n\torl $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc"); }
 void breakpoint() { asm volatile("int3"); }
@@ -115,6 +132,8 @@ constexpr kind kinds[] = {
     {"privileged", privileged},
     {"single-step", single_step},
     {"breakpoint", breakpoint},
+    {"scoped-thread-divide", scoped_thread_divide},
+    {"unscoped-thread-divide", unscoped_thread_divide},
 };
 
 void (*chosen)() = nullptr;

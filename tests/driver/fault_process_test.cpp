@@ -3,6 +3,7 @@
 // line completed at shutdown, then the report and exit status 1.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,26 @@ TEST(fault_probe, stack_overflow_with_an_unlimited_stack) {
   EXPECT_EQ(result.out, " 3.49871E+01\n");
   EXPECT_EQ(result.err, "[destructor]\nraised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW\n");
   EXPECT_EQ(result.status, 1);
+}
+
+// The scoped thread's failure is uncaught there, so it reaches the report
+// through the terminate handler; no destructor of the main thread's frame
+// has been left. Without a scope the process ends by the signal itself.
+TEST(fault_probe, faults_in_a_second_thread) {
+  const auto scoped =
+      testing::run_process({testing::program_path("zeph-fault-probe"), "scoped-thread-divide"});
+  EXPECT_EQ(scoped.out, " 3.49871E+01\n");
+  EXPECT_EQ(scoped.err, "\nraised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO\n");
+  EXPECT_EQ(scoped.status, 1);
+  // wine hands an unhandled exception to its debugger, which reports on
+  // standard error; Windows ends the process with the exception's code.
+  if (testing::current_platform() == platform::wine) return;
+  const auto unscoped =
+      testing::run_process({testing::program_path("zeph-fault-probe"), "unscoped-thread-divide"});
+  EXPECT_EQ(unscoped.out, " 3.49871E+01");
+  EXPECT_EQ(unscoped.err, "");
+  const bool windows = testing::current_platform() == platform::windows;
+  EXPECT_EQ(unscoped.status, windows ? static_cast<int>(0xC0000094) : 128 + SIGFPE);
 }
 
 TEST(fault_probe, unknown_kind_is_a_usage_error) {

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 #include <zeph/failure.hpp>
+#include <zeph/library.hpp>
 #include <zeph/real_io.hpp>
 
 #include "demonstration.hpp"
 #include "program.hpp"
+#include "raise.hpp"
 #include "start_up.hpp"
 
 namespace {
@@ -91,15 +93,23 @@ constexpr scenario scenarios[] = {
 
 }  // namespace
 
+// A library_guard whose shutdown fails: the unfinished line cannot be ended.
+int guard_shutdown_fails(std::FILE* out) {
+  const zeph::library_guard library({stdin, out, stderr});
+  zeph::put("x");
+  refuse_output();
+  return 0;
+}
+
 int main(int argc, char** argv) {
   zeph::fault_registration registration;
   zeph::initialize(&registration);
   if (argc != 2) return 2;
+  out = fdopen(::dup(1), "wb");
+  if (out == nullptr) return 2;
+  if (std::strcmp(argv[1], "guard-shutdown-fails") == 0) return guard_shutdown_fails(out);
   for (const auto& s : scenarios) {
-    if (std::strcmp(argv[1], s.name) != 0) continue;
-    out = fdopen(::dup(1), "wb");
-    if (out == nullptr) return 2;
-    return zeph::run_program(s.routine, {stdin, out, stderr});
+    if (std::strcmp(argv[1], s.name) == 0) return zeph::run_program(s.routine, {stdin, out, stderr});
   }
   std::fprintf(stderr, "zeph-frame-probe: unknown scenario '%s'\n", argv[1]);
   return 2;

@@ -26,6 +26,7 @@ TEST(report, edge_cases) {
       {"failure-then-shutdown-fails", "x", "\nraised PROGRAM_ERROR : a-textio:1194\n"},
       {"destructor-runs", "x\n", "[destructor]\nraised CONSTRAINT_ERROR : inner\n"},
       {"foreign-exception", "x\n", "\nraised PROGRAM_ERROR : not a named failure\n"},
+      {"guard-shutdown-fails", "x", "\nraised PROGRAM_ERROR : a-textio:1194\n"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.scenario);

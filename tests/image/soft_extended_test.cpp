@@ -13,6 +13,7 @@
 #include <string>
 #include <zeph/failure.hpp>
 
+#include "float_samples.hpp"
 #include "image_detail.hpp"
 #include "worked_examples.hpp"
 #include "x87.hpp"
@@ -183,6 +184,25 @@ TEST(soft_extended, both_paths_give_the_same_images) {
     EXPECT_EQ(image_with(true, {e.value.sign_exponent, e.value.significand}, e.fore, e.aft, e.exp), e.image);
     EXPECT_EQ(image_with(false, {e.value.sign_exponent, e.value.significand}, e.fore, e.aft, e.exp), e.image);
   }
+}
+
+// The single-precision fast path against the x87 routine on the samples.
+TEST(soft_extended, float_path_gives_the_x87_bytes_on_the_samples) {
+  std::size_t served = 0;
+  for (const std::uint32_t bits : testing::float_samples(1u << 18 | 7)) {
+    const float f = std::bit_cast<float>(bits);
+    for (const auto l : testing::float_layouts(bits)) {
+      const std::string fast = testing::fast_image(bits, l);
+      if (fast.empty()) continue;
+      ++served;
+      std::string full(max_image_length, '\0');
+      full.resize(detail::full_image_hardware(f, full.data(), 0, static_cast<field>(l.fore),
+                                              static_cast<field>(l.aft), static_cast<field>(l.exp)));
+      ASSERT_EQ(fast, full) << std::hex << "bits 0x" << bits << std::dec << " layout " << l.fore << ','
+                            << l.aft << ',' << l.exp;
+    }
+  }
+  EXPECT_GT(served, 100000u);
 }
 
 }  // namespace

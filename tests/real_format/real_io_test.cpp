@@ -6,6 +6,7 @@
 #include <string>
 #include <zeph/real_io.hpp>
 
+#include "afcb.hpp"
 #include "expect.hpp"
 #include "streams.hpp"
 #include "values.hpp"
@@ -34,7 +35,7 @@ TEST(put_item, placement_on_bounded_lines) {
     SCOPED_TRACE(::testing::Message() << "line length " << r.line_length << ", column " << r.column);
     testing::stream_log log;
     text_file file = open_text_file(testing::recording_stream(log));
-    file->col = r.column;
+    record_of(file)->col = r.column;
     set_line_length(file, r.line_length);
     put(file, a);
     EXPECT_EQ(log.bytes, r.written);
@@ -92,14 +93,14 @@ TEST(put_to_string, any_slice_of_a_string) {
   put(std::span<char>(text).subspan(4, 12), a, 5, 3);  // positions 5 to 16
   EXPECT_EQ(text, "#### 3.49871E+01####");
   std::string wide(8, '#');
-  puts(wide, -0.25L, 1, 0);
+  put(wide, -0.25L, 1, 0);
   EXPECT_EQ(wide, "    -0.3");
 }
 
 TEST(defaults, are_read_at_the_moment_of_the_call) {
   testing::stream_log log;
   text_file file = open_text_file(testing::recording_stream(log));
-  const field saved = default_aft;
+  const int saved = default_aft;
   default_aft = 2;
   put(file, a);
   default_aft = saved;

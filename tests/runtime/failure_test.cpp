@@ -6,6 +6,7 @@
 #include <zeph/failure.hpp>
 
 #include "expect.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {
@@ -62,7 +63,6 @@ TEST(failure, message_is_cut_to_200_characters) {
   } catch (const failure& raised) {
     EXPECT_EQ(raised.occurrence().msg_length, 200u);
     EXPECT_EQ(std::string(raised.what()), message.substr(0, 200));
-    EXPECT_EQ(raised.occurrence().num_tracebacks, 0u);
   }
 }
 

@@ -1,8 +1,11 @@
 // Faults inside one process, caught and repeated: the signal mask, the
-// alternate stack and the stack guard are ready again after each one.
+// alternate stack and the stack guard are ready again after each one, in
+// the main thread and in threads armed by a fault_scope.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
+#include <zeph/fault_scope.hpp>
 
 #include "expect.hpp"
 #include "process.hpp"
@@ -46,6 +49,45 @@ TEST_F(fault_in_process, stack_overflow_twice_with_the_guard_rearmed) {
     testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
     rearm_stack_guard();
   }
+}
+
+TEST_F(fault_in_process, stack_overflow_twice_without_an_explicit_rearm) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
+  }
+}
+
+// Each worker builds its own scope; the rounds run one after the other in
+// the same thread, so the second overflow needs the room kept back again.
+void faults_in_a_scoped_thread() {
+  const fault_scope scope;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
+    testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
+                           [] { sink = divide(7, zero); });
+  }
+}
+
+TEST_F(fault_in_process, faults_in_second_threads_become_failures_there) {
+  std::thread first(faults_in_a_scoped_thread);
+  first.join();
+  // A new thread may reuse the first one's stack: its zone must be usable.
+  std::thread second(faults_in_a_scoped_thread);
+  std::thread third(faults_in_a_scoped_thread);
+  second.join();
+  third.join();
+}
+
+TEST_F(fault_in_process, nested_scopes_keep_the_thread_armed) {
+  std::thread worker([] {
+    const fault_scope outer;
+    { const fault_scope inner; }
+    testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
+                           [] { sink = divide(7, zero); });
+  });
+  worker.join();
 }
 
 }  // namespace

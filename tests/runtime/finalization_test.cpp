@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "expect.hpp"
+#include "raise.hpp"
 
 namespace zeph {
 namespace {

@@ -18,6 +18,7 @@ struct process_options {
   std::string stdin_text = "";
   std::string stdout_path;       // write standard output here instead (full_device refuses bytes)
   bool unlimited_stack = false;  // run with RLIMIT_STACK lifted
+  std::vector<int> closed = {};  // standard descriptors the child starts without
 };
 
 /// A standard output that refuses every byte written to it: the full device,
@@ -33,5 +34,27 @@ std::string program_path(const std::string& name);
 
 /// Runs `argv` (argv[0] a path) and waits for it.
 process_result run_process(const std::vector<std::string>& argv, const process_options& options = {});
+
+/// A child started with a pipe for its standard input, which stays open
+/// (so that a child reading it waits) until `finish` closes it.
+class started_process {
+ public:
+  started_process(const std::vector<std::string>& argv, const process_options& options = {});
+  ~started_process();
+  started_process(const started_process&) = delete;
+  started_process& operator=(const started_process&) = delete;
+
+  int pid() const { return pid_; }
+  /// Waits until the child runs its program, sleeps (waiting for input) and
+  /// has a handler for `signal`; false after 10 s.
+  bool wait_until_catching(int signal) const;
+  /// Closes the input pipe and collects the child.
+  process_result finish();
+
+ private:
+  int pid_ = -1;
+  int input_ = -1;
+  std::string program_, out_, err_;
+};
 
 }  // namespace zeph::testing

@@ -6,15 +6,20 @@
 #include <vector>
 #include <zeph/text_io.hpp>
 
+#include "afcb.hpp"
 #include "expect.hpp"
 #include "file_layer.hpp"
 #include "session.hpp"
 #include "streams.hpp"
+#include "text_layer.hpp"
 
 namespace zeph {
 namespace {
 
 using testing::expect_raises;
+
+// The record of a file, as the open-file list holds it.
+const afcb* record(text_file file) { return record_of(file); }
 
 TEST(close, completes_the_last_line_by_mode_and_position) {
   struct row {
@@ -65,6 +70,78 @@ TEST(close, shared_stream_stays_open_until_the_last_sharer) {
   EXPECT_EQ(log.bytes, "1\n2\n");
 }
 
+// A stream has one owner, or only owners that all share it: a second file
+// that would not share is refused and nothing changes, so the stream is
+// closed once, by its last file.
+TEST(close, one_stream_one_owner) {
+  using enum shared_status_type;
+  struct row {
+    shared_status_type first, second;
+    bool accepted;
+  };
+  const row rows[] = {{NO, NO, false}, {YES, NO, false}, {NO, YES, false}, {YES, YES, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "sharing " << int(r.first) << " then " << int(r.second));
+    testing::stream_log log;
+    std::FILE* stream = testing::recording_stream(log);
+    text_file first = open_text_file(stream, {.shared = r.first});
+    text_file second;
+    if (r.accepted) {
+      second = open_text_file(stream, {.shared = r.second});
+    } else {
+      expect_raises(failure_id::use_error,
+                    "the stream belongs to an open file; both must share it (sharing YES)",
+                    [&] { second = open_text_file(stream, {.shared = r.second}); });
+      EXPECT_EQ(second, nullptr);
+    }
+    EXPECT_EQ(open_files(), r.accepted ? record(second) : record(first));
+    put(first, "1");
+    close(first);
+    EXPECT_EQ(log.closed, !r.accepted);
+    if (second) close(second);
+    EXPECT_TRUE(log.closed);
+    EXPECT_EQ(log.bytes, r.accepted ? "1\n\n" : "1\n");
+  }
+}
+
+bool is_open(const afcb* file) {
+  for (const afcb* open = open_files(); open != nullptr; open = open->next) {
+    if (open == file) return true;
+  }
+  return false;
+}
+
+// A stream that refuses the last line's terminator: unbuffered, at once;
+// buffered, inside fclose. Both ways the file is closed, its stream
+// released, the handle null, and the first failure raised.
+TEST(close, refused_close_closes_whatever_the_buffering) {
+  struct row {
+    const char* what;
+    bool buffered;
+    const char* message;
+  };
+  const row rows[] = {{"unbuffered, terminator refused", false, "a-textio:1194"},
+                      {"buffered, fclose refused", true, "s-fileio:272"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    testing::stream_log log;
+    std::FILE* stream = testing::recording_stream(log);
+    static char buffer[64];
+    if (r.buffered) {
+      ASSERT_EQ(std::setvbuf(stream, buffer, _IOFBF, sizeof buffer), 0);
+    }
+    text_file file = open_text_file(stream);
+    const afcb* opened = record(file);
+    put(file, "ab");
+    log.accept_limit = log.bytes.size();
+    expect_raises(failure_id::device_error, r.message, [&] { close(file); });
+    EXPECT_EQ(file, nullptr);
+    EXPECT_FALSE(is_open(opened));
+    EXPECT_TRUE(log.closed);
+    EXPECT_EQ(log.bytes.find('\n'), std::string::npos) << "the terminator was refused";
+  }
+}
+
 // Three recording streams under the standard files; they belong to the
 // test, since the file layer never closes a standard stream.
 struct standard_logs {
@@ -90,9 +167,9 @@ TEST(shutdown_walk, closes_error_then_output_then_input) {
   standard_logs logs;
   {
     testing::library_session session(logs.streams());
-    ASSERT_EQ(open_files(), standard_error());
-    EXPECT_EQ(open_files()->next, standard_output());
-    EXPECT_EQ(open_files()->next->next, standard_input());
+    ASSERT_EQ(open_files(), record(standard_error()));
+    EXPECT_EQ(open_files()->next, record(standard_output()));
+    EXPECT_EQ(open_files()->next->next, record(standard_input()));
     EXPECT_EQ(current_output(), standard_output());
     put(standard_error(), "e");
     put("o");
@@ -105,14 +182,16 @@ TEST(shutdown_walk, closes_error_then_output_then_input) {
   }
 }
 
-TEST(shutdown_walk, refused_terminator_leaves_output_and_input_open) {
+// The file whose terminator is refused is closed all the same; the walk
+// stops there, so the files after it stay open.
+TEST(shutdown_walk, refused_terminator_closes_output_and_leaves_input_open) {
   standard_logs logs;
   testing::library_session session(logs.streams());
   put("34.987");
   logs.out.accept_limit = logs.out.bytes.size();
   expect_raises(failure_id::program_error, "a-textio:1194", [] { shutdown(); });
-  ASSERT_EQ(open_files(), standard_output());
-  EXPECT_EQ(open_files()->next, standard_input());
+  ASSERT_EQ(open_files(), record(standard_input()));
+  EXPECT_EQ(open_files()->next, nullptr);
   EXPECT_EQ(current_output(), nullptr);
   shutdown();  // entered a second time: returns at once
   EXPECT_EQ(logs.out.bytes, "34.987");

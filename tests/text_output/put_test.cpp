@@ -6,7 +6,9 @@
 #include <string>
 #include <zeph/text_io.hpp>
 
+#include "afcb.hpp"
 #include "expect.hpp"
+#include "file_io.hpp"
 #include "streams.hpp"
 
 namespace zeph {
@@ -99,6 +101,8 @@ TEST_F(text_file_test, checks_run_range_then_open_then_mode) {
       {"col null", failure_id::status_error, "s-fileio:163", [&] { (void)col(none); }},
       {"page null", failure_id::status_error, "s-fileio:163", [&] { (void)page(none); }},
       {"mode null", failure_id::status_error, "s-fileio:664", [&] { (void)mode(none); }},
+      {"name null", failure_id::status_error, "s-fileio:163", [&] { (void)name(none); }},
+      {"buffering null", failure_id::status_error, "s-fileio:163", [&] { make_unbuffered(none); }},
       {"close null", failure_id::status_error, "s-fileio:163",
        [&] {
          text_file f = nullptr;
@@ -111,6 +115,7 @@ TEST_F(text_file_test, checks_run_range_then_open_then_mode) {
   }
   EXPECT_EQ(log_.bytes, "");
   EXPECT_EQ(mode(in), file_mode::IN_FILE);
+  EXPECT_EQ(name(in), "memory");
   EXPECT_EQ(col(in), 1);
 }
 
@@ -134,7 +139,7 @@ TEST(text_file_refusal, refused_bytes_leave_the_counters) {
     expect_raises(failure_id::device_error, r.message, [&] { r.action(file); });
     EXPECT_EQ(col(file), 4);
     EXPECT_EQ(line(file), 1);
-    write_buf(file, "", 0);  // a write of nothing never fails
+    write_buf(record_of(file), "", 0);  // a write of nothing never fails
     log.accept_limit = std::string::npos;
     close(file);
     EXPECT_EQ(log.bytes.substr(0, 3), "abc");
@@ -143,7 +148,7 @@ TEST(text_file_refusal, refused_bytes_leave_the_counters) {
 
 TEST_F(text_file_test, counters_stop_at_their_largest_value) {
   out_ = open();
-  out_->col = 2147483646;
+  record_of(out_)->col = 2147483646;
   put(out_, "abc");
   put(out_, 'd');
   EXPECT_EQ(col(out_), 2147483647);
@@ -176,7 +181,7 @@ TEST(text_file_flush, dev_full) {
   std::FILE* stream = std::fopen("/dev/full", "w");
   ASSERT_NE(stream, nullptr);
   text_file file = open_text_file(stream);
-  EXPECT_FALSE(file->is_regular_file);
+  EXPECT_FALSE(record_of(file)->is_regular_file);
   put(file, 'x');
   expect_raises(failure_id::device_error, "s-fileio:394", [&] { flush(file); });
   expect_raises(failure_id::device_error, "s-fileio:272", [&] { close(file); });

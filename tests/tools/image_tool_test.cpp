@@ -1,13 +1,19 @@
 // zeph-image as a process: value forms, options, usage errors, failing
-// cases among good ones, widths, the table, and agreement with the library
-// on the worked examples.
+// cases among good ones, widths, the table, files of cases, bounded lines,
+// write errors, the bit-pattern fast path against the general one, and
+// agreement with the library on the worked examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.hpp"
@@ -27,12 +33,14 @@ struct command_case {
 };
 
 testing::process_result run_tool(const std::vector<std::string>& args, const std::string& input = "",
-                                 const std::string& stdout_path = "") {
+                                 const std::string& stdout_path = "",
+                                 const std::vector<std::string>& env = {}) {
   std::vector<std::string> argv = {testing::program_path("zeph-image")};
   argv.insert(argv.end(), args.begin(), args.end());
   testing::process_options options;
   options.stdin_text = input;
   options.stdout_path = stdout_path;
+  options.env = env;
   return testing::run_process(argv, options);
 }
 
@@ -91,6 +99,113 @@ TEST(image_tool, command_lines) {
       {{"--bogus"}, "", "", std::string("zeph-image: unknown option '--bogus'\n") + try_help, 2},
       {{"--table"}, "", "", std::string("zeph-image: --table takes exactly one VALUE\n") + try_help, 2},
       {{"--version"}, "", "zeph-image 0.1.0\n", "", 0},
+      {{"-V"}, "", "zeph-image 0.1.0\n", "", 0},
+      // Unknown options and flags with values stop the run before any output.
+      {{"1", "-x", "2"}, "", "", std::string("zeph-image: unknown option '-x'\n") + try_help, 2},
+      {{"1", "--bogus=3"}, "", "", std::string("zeph-image: unknown option '--bogus'\n") + try_help, 2},
+      {{"-hV"}, "", "", std::string("zeph-image: unknown option '-hV'\n") + try_help, 2},
+      {{"--help", "--bogus"}, "", "", std::string("zeph-image: unknown option '--bogus'\n") + try_help, 2},
+      {{"--table=1", "2"},
+       "",
+       "",
+       std::string("zeph-image: option '--table' takes no value\n") + try_help,
+       2},
+      {{"--help=3"}, "", "", std::string("zeph-image: option '--help' takes no value\n") + try_help, 2},
+      {{"--extended=yes", "1"},
+       "",
+       "",
+       std::string("zeph-image: option '--extended' takes no value\n") + try_help,
+       2},
+      {{"-f"}, "", "", std::string("zeph-image: -f needs a value\n") + try_help, 2},
+      {{"--file"}, "", "", std::string("zeph-image: --file needs a value\n") + try_help, 2},
+      // Options that would be ignored are refused.
+      {{"--width", "0", "1"},
+       "",
+       "",
+       std::string("zeph-image: --width needs a number from 1 to 5190\n") + try_help,
+       2},
+      {{"--width", "12", "--fore", "3", "1"},
+       "",
+       "",
+       std::string("zeph-image: --fore does not apply with --width, which right-justifies without Fore\n") +
+           try_help,
+       2},
+      {{"--table", "--fore", "3", "1"},
+       "",
+       "",
+       std::string("zeph-image: --fore does not apply with --table, which shows a grid of layouts\n") +
+           try_help,
+       2},
+      {{"--aft=1", "--table", "1"},
+       "",
+       "",
+       std::string("zeph-image: --aft does not apply with --table, which shows a grid of layouts\n") +
+           try_help,
+       2},
+      {{"--table", "--width", "20", "1"},
+       "",
+       "",
+       std::string("zeph-image: --width does not apply with --table, which shows a grid of layouts\n") +
+           try_help,
+       2},
+      {{"--table", "-"}, "", "", std::string("zeph-image: --table takes exactly one VALUE\n") + try_help, 2},
+      // Negative numbers and specials are values, not options.
+      {{"-0", "-NaN", "-Infinity", "-.25"},
+       "",
+       "-0.00000E+00\nNaN*********\n-Inf********\n-2.50000E-01\n",
+       "",
+       0},
+      {{"--fore", "-5", "1"},
+       "",
+       "",
+       std::string("zeph-image: --fore needs a number from 0 to 255\n") + try_help,
+       2},
+      // "-" and --file - read standard input, in their place among the values.
+      {{"0.5", "-", "7"}, "1\n\n2\n", " 5.00000E-01\n 1.00000E+00\n 2.00000E+00\n 7.00000E+00\n", "", 0},
+      {{"--", "-", "-1"}, "1\n", " 1.00000E+00\n-1.00000E+00\n", "", 0},
+      {{"-f", "-", "--file=-", "-f-"}, "1 3 1 0\n", "  1.0\n", "", 0},
+      {{"-f", "/nonexistent/cases", "1"},
+       "",
+       " 1.00000E+00\n",
+       "zeph-image: cannot open '/nonexistent/cases': No such file or directory\n",
+       1},
+      // Windows refuses to open a directory as a file; POSIX opens it and
+      // refuses the read.
+      {{"-f", "/"},
+       "",
+       "",
+       testing::current_platform() == testing::platform::posix
+           ? "zeph-image: cannot read '/': Is a directory\n"
+           : "zeph-image: cannot open '/': Permission denied\n",
+       1},
+      // Bad text is quoted up to a bounded prefix.
+      {{std::string(100, 'z')},
+       "",
+       "\n",
+       "zeph-image: argument 1: not a value: '" + std::string(40, 'z') + "...'\n",
+       1},
+      {{},
+       "1 2 " + std::string(41, 'x') + " 0\n",
+       "\n",
+       "zeph-image: line 1: not a number from 0 to 255: '" + std::string(40, 'x') + "...'\n",
+       1},
+      // Lines are cases up to 4096 characters; a longer one fails whole,
+      // even when it spans several reads, and the next line is a case again.
+      {{},
+       std::string(4093, ' ') + "1.5\n" + std::string(4093, ' ') + "2.5 \n3\n",
+       " 1.50000E+00\n\n 3.00000E+00\n",
+       "zeph-image: line 2: longer than 4096 characters\n",
+       1},
+      {{},
+       "1\n" + std::string(200000, '9') + "\n2\n" + std::string(5000, '8'),
+       " 1.00000E+00\n\n 2.00000E+00\n\n",
+       "zeph-image: line 2: longer than 4096 characters\nzeph-image: line 4: longer than 4096 characters\n",
+       1},
+      {{std::string(5000, '1')},
+       "",
+       "\n",
+       "zeph-image: argument 1: a decimal of more than 4096 characters\n",
+       1},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -104,12 +219,95 @@ TEST(image_tool, command_lines) {
 }
 
 TEST(image_tool, a_full_standard_output_is_a_failure) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"1", "2"}, {"--table", "1"}, {"--help"}, {"--version"}};
+  const std::vector<std::vector<std::string>> commands = {{"1", "2"},    {"--table", "1"}, {"--help"}, {"-h"},
+                                                          {"--version"}, {"-V"},           {}};
   for (const auto& args : commands) {
-    SCOPED_TRACE(args.front());
-    EXPECT_EQ(run_tool(args, "", testing::full_device).status, 1);
+    SCOPED_TRACE(args.empty() ? "standard input" : args.front());
+    const auto result = run_tool(args, "1\n2\n", testing::full_device);
+    EXPECT_EQ(result.err,
+              "zeph-image: write error: raised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR : No space left on device\n");
+    EXPECT_EQ(result.status, 1);
   }
+}
+
+// Start-up runs inside the tool's failure handling: a heap limit it cannot
+// meet gives the report and status 1 in every mode that starts the library.
+TEST(image_tool, a_refused_start_up_is_reported) {
+  const std::vector<std::vector<std::string>> commands = {{"1.5"}, {}, {"--table", "1"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.empty() ? "standard input" : args.front());
+    const auto result = run_tool(args, "1\n", "", {"ZEPH_MEMORY_LIMIT=10"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "zeph-image: raised STORAGE_ERROR : heap memory limit exceeded\n");
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_EQ(run_tool({"1.5"}, "", "", {"ZEPH_MEMORY_LIMIT=11"}).status, 0);
+}
+
+TEST(image_tool, short_options_are_the_long_ones) {
+  EXPECT_EQ(run_tool({"-h"}).out, run_tool({"--help"}).out);
+  EXPECT_EQ(run_tool({"-V"}).out, run_tool({"--version"}).out);
+}
+
+std::string source_file(const std::string& path) {
+  std::ifstream in(std::string(ZEPH_TEST_SOURCE_DIR) + "/../" + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool has_word(const std::string& text, const std::string& word) {
+  auto is_part = [](char c) { return c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !is_part(text[at - 1])) && (end == text.size() || !is_part(text[end]))) return true;
+  }
+  return false;
+}
+
+// The manual page and the completion know every option that --help lists.
+TEST(image_tool, manual_page_and_completion_cover_the_options) {
+  const std::string manual = source_file("tools/image/zeph-image.1");
+  const std::string completion = source_file("tools/image/zeph-image.bash");
+  std::istringstream help(run_tool({"--help"}).out);
+  std::size_t options = 0;
+  for (std::string line; std::getline(help, line);) {
+    if (!line.starts_with("  -") && !line.starts_with("      --")) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      if (!word.starts_with('-')) continue;
+      if (word.ends_with(',')) word.pop_back();
+      SCOPED_TRACE(word);
+      std::string in_manual;
+      for (const char c : word) in_manual += c == '-' ? std::string("\\-") : std::string(1, c);
+      EXPECT_NE(manual.find("\\fB" + in_manual + "\\fR"), std::string::npos);
+      EXPECT_TRUE(has_word(completion, word));
+      ++options;
+    }
+  }
+  EXPECT_EQ(options, 12u);
+}
+
+TEST(image_tool, a_table_with_failed_layouts_fails) {
+  const auto result = run_tool({"--table", "0x3FFF4000000000000000"});
+  EXPECT_NE(result.out.find("Aft 6   CONSTRAINT_ERROR"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "zeph-image: argument 2: 28 of 28 layouts failed\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+// Files of cases, standard input and values, in command-line order; each
+// file counts its own lines.
+TEST(image_tool, files_of_cases) {
+  const std::string first = ::testing::TempDir() + "zeph_image_cases_1.txt";
+  const std::string second = ::testing::TempDir() + "zeph_image_cases_2.txt";
+  std::ofstream(first) << "1\n\nbad\n2 3 1 0";
+  std::ofstream(second) << "0x40000000\n";
+  const auto result = run_tool({"--file", first, "-", "-f" + second, "5", "-f", second}, "4\n");
+  EXPECT_EQ(result.out, " 1.00000E+00\n\n  2.0\n 4.00000E+00\n 2.00000E+00\n 5.00000E+00\n 2.00000E+00\n");
+  EXPECT_EQ(result.err, "zeph-image: " + first + ": line 3: not a value: 'bad'\n");
+  EXPECT_EQ(result.status, 1);
+  std::remove(first.c_str());
+  std::remove(second.c_str());
 }
 
 TEST(image_tool, help_goes_to_standard_output) {
@@ -126,6 +324,66 @@ TEST(image_tool, table_of_the_demonstration_value) {
   const auto result = run_tool({"--table", "34.98715"});
   EXPECT_EQ(result.out, expected.str());
   EXPECT_EQ(result.status, 0);
+}
+
+// Lines of exactly "0x" and 8 hex digits take the fast path; the same
+// pattern after a blank takes the general one. Both must give the same
+// bytes for every layout: the boundaries of each class of encoding, and
+// random patterns of every exponent.
+TEST(image_tool, the_bit_pattern_fast_path_gives_the_general_bytes) {
+  std::vector<std::uint32_t> patterns = {
+      0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x00800000, 0x3F800000, 0x3F7FFFFF, 0x42C80000,
+      0x7F7FFFFF, 0xFF7FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000, 0x7F800001, 0xFFFFFFFF, 0x420BF2D7};
+  std::mt19937 random(16);
+  for (int i = 0; i < 20000; ++i) patterns.push_back(static_cast<std::uint32_t>(random()));
+  std::string fast, general;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, i % 3 == 0 ? "0x%08x" : i % 3 == 1 ? "0X%08X" : "0x%08X", patterns[i]);
+    fast += std::string(line) + "\n";
+    general += std::string(" ") + line + "\n";
+  }
+  const std::vector<std::vector<std::string>> layouts = {{},
+                                                         {"--aft", "0", "--exp", "0"},
+                                                         {"--fore", "0", "--aft", "17", "--exp", "1"},
+                                                         {"--fore", "40", "--aft", "9", "--exp", "0"},
+                                                         {"--fore", "255", "--aft", "255", "--exp", "255"},
+                                                         {"--extended", "--aft", "3"}};
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.empty() ? "defaults" : layout[1]);
+    const auto by_fast = run_tool(layout, fast);
+    const auto by_general = run_tool(layout, general);
+    EXPECT_EQ(std::count(by_fast.out.begin(), by_fast.out.end(), '\n'), static_cast<long>(patterns.size()));
+    EXPECT_TRUE(by_fast.out == by_general.out);
+    EXPECT_EQ(by_fast.err, "");
+    EXPECT_EQ(by_fast.status, 0);
+  }
+  // Near misses are no bit patterns, and fail as the general path says.
+  const auto misses = run_tool({}, "0x3F80000G\n0x3F8000\n0x3F800000\r\n");
+  EXPECT_EQ(misses.out, "\n\n 1.00000E+00\n");
+  EXPECT_EQ(misses.status, 1);
+}
+
+// Every byte in every digit place: the fast path takes exactly the hex
+// digits, and whatever it refuses, the general path reports as before.
+TEST(image_tool, the_fast_path_reads_every_byte_as_the_general_path_does) {
+  std::string fast, general;
+  for (int place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (byte == '\n') continue;
+      std::string line = "0x0123abCD";
+      line[2 + place] = static_cast<char>(byte);
+      fast += line + "\n";
+      general += " " + line + "\n";
+    }
+  }
+  const auto by_fast = run_tool({}, fast);
+  const auto by_general = run_tool({}, general);
+  EXPECT_TRUE(by_fast.out == by_general.out);
+  EXPECT_TRUE(by_fast.err == by_general.err);
+  // 22 hex digits in each place give images; every other byte fails.
+  EXPECT_EQ(std::count(by_fast.out.begin(), by_fast.out.end(), 'E'), 8 * 22);
+  EXPECT_EQ(by_fast.status, 1);
 }
 
 std::string hex_bits(extended_bits value) {

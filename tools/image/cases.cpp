@@ -1,31 +1,52 @@
-// Running cases: each image goes to the library's standard output through
-// the same put the library offers; failures of a case are reported and the
-// run goes on, so that output lines stay aligned with input lines.
+// Running cases: each image is laid out in place in the pending output by
+// the library's image routine; failures of a case are reported and the run
+// goes on, so that output lines stay aligned with input lines.
 #include "cases.hpp"
 
 #include <array>
-#include <cstdio>
-#include <vector>
+#include <cstring>
+#include <span>
+#include <string_view>
 #include <zeph/failure.hpp>
 #include <zeph/real_io.hpp>
 
+#include "input.hpp"
+#include "output.hpp"
 #include "value.hpp"
 
 namespace zeph::tool {
 namespace {
 
-std::string failure_text(const failure& raised) {
-  std::array<char, max_failure_text> text;
-  return {text.data(), format_failure(raised.occurrence(), text)};
+// A message that starts with the place of its case.
+message at(const place& where) {
+  message line;
+  if (!where.file.empty()) line << where.file << ": ";
+  line << where.kind << " " << where.index;
+  return line;
 }
 
+void end_line() {
+  *output_room(1) = '\n';
+  commit_output(1);
+}
+
+// A failed case still gives its line, so that output stays aligned.
+bool fail_case() {
+  end_line();
+  return false;
+}
+
+// Lays the image out in place; nothing is committed when it fails.
 void write_image(const value& v, const layout& shape) {
   const auto aft = static_cast<field>(shape.aft), exp = static_cast<field>(shape.exp);
-  if (shape.width < 0) return put(standard_output(), v.bits, static_cast<field>(shape.fore), aft, exp);
-  std::array<char, max_image_length> target;
-  const std::span<char> room(target.data(), static_cast<std::size_t>(shape.width));
-  puts(room, v.bits, aft, exp);
-  put(standard_output(), std::string_view(room.data(), room.size()));
+  char* at = output_room(max_image_length + 1);
+  if (shape.width < 0) {
+    const std::size_t length = set_image_real(v.bits, at, 0, static_cast<field>(shape.fore), aft, exp);
+    return commit_output(length);
+  }
+  const auto width = static_cast<std::size_t>(shape.width);
+  put(std::span<char>(at, width), v.bits, aft, exp);
+  commit_output(width);
 }
 
 // Up to five words of a line; a fifth means too many.
@@ -49,24 +70,40 @@ words split(std::string_view line) {
   return found;
 }
 
+// The common line of bulk input, a single-precision bit pattern alone,
+// goes straight to the image routine. A single-precision value is always a
+// normal encoding, so the routine cannot fail, and its image is at most
+// 3 x 255 + 2 characters. The bytes are those of run_case.
+bool fast_line(std::string_view line, const layout& shape) {
+  std::uint32_t bits;
+  if (shape.width >= 0 || !single_bits_line(line, bits)) return false;
+  float single;
+  std::memcpy(&single, &bits, sizeof single);
+  char* at = output_room(3 * 255 + 3);
+  const std::size_t length =
+      set_image_real(static_cast<long double>(single), at, 0, static_cast<field>(shape.fore),
+                     static_cast<field>(shape.aft), static_cast<field>(shape.exp));
+  at[length] = '\n';
+  commit_output(length + 1);
+  return true;
+}
+
 // A blank line is no case: it gives no output line.
 bool run_line(std::string_view line, layout shape, bool extended, const place& where) {
   const words found = split(line);
   const auto& word = found.word;
   if (found.size == 0) return true;
   if (found.size != 1 && found.size != 4) {
-    complain(where.text() + ": expected VALUE or VALUE FORE AFT EXP");
-    new_line(standard_output(), 1);
-    return false;
+    (at(where) << ": expected VALUE or VALUE FORE AFT EXP").send();
+    return fail_case();
   }
   if (found.size == 4) {
     int* fields[] = {&shape.fore, &shape.aft, &shape.exp};
     for (std::size_t i = 0; i < 3; ++i) {
       const auto number = parse_number(word[i + 1], 0, 255);
       if (!number) {
-        complain(where.text() + ": not a number from 0 to 255: '" + std::string(word[i + 1]) + "'");
-        new_line(standard_output(), 1);
-        return false;
+        (at(where) << ": not a number from 0 to 255: " << quoted{word[i + 1]}).send();
+        return fail_case();
       }
       *fields[i] = static_cast<int>(*number);
     }
@@ -74,55 +111,126 @@ bool run_line(std::string_view line, layout shape, bool extended, const place& w
   return run_case(word[0], shape, extended, where);
 }
 
+constexpr std::size_t block = std::size_t{1} << 16;
+
+// One source is read at a time; its unfinished line stays at the front.
+std::array<char, block + max_line_length + 1> line_buffer;
+
+// Lines of one source, cut out of blocks as they arrive. A line longer
+// than max_line_length fails when that is known and the rest of it is
+// skipped, so the buffer never holds more than a block and one line.
+class line_reader {
+ public:
+  line_reader(std::string_view file, const layout& shape, bool extended)
+      : file_(file), shape_(shape), extended_(extended) {}
+
+  // Takes the lines completed by `got` more bytes at buffer()[kept_].
+  void take(std::size_t got) {
+    const char* const end = line_buffer.data() + kept_ + got;
+    const char* start = line_buffer.data();
+    while (const void* found = std::memchr(start, '\n', static_cast<std::size_t>(end - start))) {
+      const char* const stop = static_cast<const char*>(found);
+      line({start, static_cast<std::size_t>(stop - start)});
+      skipping_ = false;
+      start = stop + 1;
+    }
+    keep({start, static_cast<std::size_t>(end - start)});
+  }
+
+  // The last line, when the input does not end with a line end.
+  void finish() {
+    if (kept_ != 0) line({line_buffer.data(), kept_});
+  }
+
+  std::span<char> room() { return std::span<char>(line_buffer).subspan(kept_, block); }
+  bool ok() const { return ok_; }
+  void fail() { ok_ = false; }
+
+ private:
+  void line(std::string_view text) {
+    if (skipping_) return;
+    const place where{file_, "line", ++number_};
+    if (text.size() > max_line_length) return too_long(where);
+    if (fast_line(text, shape_)) return;
+    ok_ = run_line(text, shape_, extended_, where) && ok_;
+  }
+
+  void too_long(const place& where) {
+    (at(where) << ": longer than " << static_cast<long>(max_line_length) << " characters").send();
+    ok_ = fail_case() && ok_;
+  }
+
+  void keep(std::string_view tail) {
+    kept_ = 0;
+    if (skipping_) return;
+    if (tail.size() > max_line_length) {
+      line(tail);
+      skipping_ = true;
+      return;
+    }
+    std::memmove(line_buffer.data(), tail.data(), tail.size());
+    kept_ = tail.size();
+  }
+
+  std::string_view file_;
+  layout shape_;
+  bool extended_;
+  std::size_t kept_ = 0;
+  long number_ = 0;
+  bool skipping_ = false;  // within a line already failed as too long
+  bool ok_ = true;
+};
+
 }  // namespace
 
-void complain(const std::string& message) {
-  // Standard error is where the complaint goes; if it refuses, nothing is left to tell.
-  (void)std::fprintf(stderr, "zeph-image: %s\n", message.c_str());
-}
-
 bool run_case(std::string_view text, const layout& shape, bool extended, const place& where) {
-  std::string error;
+  value_error error;
   const auto v = parse_value(text, extended, error);
-  bool ok = v.has_value();
-  if (!ok) complain(where.text() + ": " + error);
-  try {
-    if (ok) write_image(*v, shape);
-  } catch (const io_failure& raised) {
-    if (raised.occurrence().id != &data_of(failure_id::layout_error)) throw;  // the output itself failed
-    complain(where.text() + ": " + failure_text(raised));
-    ok = false;
-  } catch (const failure& raised) {
-    complain(where.text() + ": " + failure_text(raised));
-    ok = false;
+  if (!v) {
+    message line = at(where);
+    line << ": " << error.reason;
+    if (error.show_text) line << ": " << quoted{text};
+    line.send();
+    return fail_case();
   }
-  new_line(standard_output(), 1);
-  return ok;
+  try {
+    write_image(*v, shape);
+  } catch (const failure& raised) {
+    std::array<char, max_failure_text> text;
+    (at(where) << ": " << std::string_view(text.data(), format_failure(raised.occurrence(), text))).send();
+    return fail_case();
+  }
+  end_line();
+  return true;
 }
 
-bool run_lines(const layout& shape, bool extended) {
-  std::vector<char> chunk(1 << 20);
-  std::string pending;
-  bool ok = true;
-  long number = 0;
-  auto take = [&](std::string_view line) {
-    ++number;
-    ok = run_line(line, shape, extended, {"line", number}) && ok;
-  };
-  for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), stdin)) != 0;) {
-    pending.append(chunk.data(), got);
-    std::size_t start = 0;
-    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-      take(std::string_view(pending).substr(start, end - start));
+bool run_lines(const char* path, const layout& shape, bool extended) {
+  const bool standard = std::string_view(path) == "-";
+  const std::string_view name = standard ? std::string_view() : path;
+  const open_result opened = standard ? open_result{standard_input_handle(), 0} : open_input(path);
+  if (opened.error != 0) {
+    (message() << "cannot open " << quoted{name} << ": " << error_text(opened.error)).send();
+    return false;
+  }
+  line_reader reader(name, shape, extended);
+  for (;;) {
+    flush_output();  // the reader may wait for more input: show what is done
+    const read_result got = read_input(opened.handle, reader.room());
+    if (got.error != 0) {
+      message line;
+      line << "cannot read ";
+      if (standard) line << "standard input";
+      if (!standard) line << quoted{name};
+      (line << ": " << error_text(got.error)).send();
+      reader.fail();
+      break;
     }
-    pending.erase(0, start);
+    if (got.size == 0) break;
+    reader.take(got.size);
   }
-  if (std::ferror(stdin)) {
-    complain("cannot read standard input");
-    ok = false;
-  }
-  if (!pending.empty()) take(pending);
-  return ok;
+  reader.finish();
+  if (!standard) close_input(opened.handle);
+  return reader.ok();
 }
 
 }  // namespace zeph::tool

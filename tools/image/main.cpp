@@ -1,172 +1,127 @@
 // zeph-image: the image of any single-precision or extended value under
 // any Fore, Aft and Exp, from the command line or a line at a time from
-// standard input. Exit status 0 when every case succeeded, 1 when any
-// failed, 2 on a usage error.
+// files and standard input. Exit status 0 when every case succeeded, 1 when
+// any failed or the tool itself failed, 2 on a usage error.
 #include <array>
 #include <cstdio>
-#include <cstring>
-#include <functional>
-#include <optional>
-#include <string>
+#include <new>
 #include <string_view>
-#include <utility>
-#include <vector>
 #include <zeph/failure.hpp>
-#include <zeph/image.hpp>
 #include <zeph/library.hpp>
 
 #include "cases.hpp"
+#include "options.hpp"
+#include "output.hpp"
 #include "start_up.hpp"
-#include "value.hpp"
 #include "version.hpp"
 
 namespace {
 
-using zeph::tool::complain;
+using zeph::tool::message;
 
-constexpr char usage[] =
-    "Usage: zeph-image [--fore N] [--aft N] [--exp N] [--extended] [--width W] [VALUE...]\n"
+constexpr std::string_view usage =
+    "Usage: zeph-image [OPTION...] [VALUE | - ...]\n"
     "       zeph-image --table [--extended] VALUE\n"
-    "       zeph-image --help | --version\n"
+    "       zeph-image -h | --help | -V | --version\n"
     "\n"
     "Prints the image of each VALUE under Fore (characters before the point),\n"
     "Aft (digits after it) and Exp (exponent width, 0 for none), one line each.\n"
-    "With no VALUE, reads lines 'VALUE [FORE AFT EXP]' from standard input.\n"
+    "Each FILE of --file, and '-' (standard input), gives cases a line each:\n"
+    "'VALUE' or 'VALUE FORE AFT EXP'; blank lines are skipped. With no VALUE\n"
+    "and no FILE, cases come from standard input. Sources run in the order\n"
+    "given. A failing case gives an empty line and a message on standard error.\n"
     "\n"
     "VALUE is a decimal (34.98715, -1e-5, .5), inf, -inf or nan, read as the\n"
     "nearest single-precision value (extended with --extended); or 0x with 8 hex\n"
     "digits (single-precision bits) or 20 hex digits (extended bits: sign and\n"
     "exponent, then the significand with its integer bit).\n"
     "\n"
-    "  --fore N, --aft N, --exp N   layout, 0 to 255 (defaults 2, 5, 3)\n"
-    "  --width W                    right-justify into W characters, no Fore\n"
-    "  --extended                   read decimals as extended values\n"
-    "  --table                      bits, exact value and a grid of layouts\n"
+    "  -f, --file FILE              read cases from FILE ('-': standard input);\n"
+    "                               may be given several times\n"
+    "      --fore N, --aft N, --exp N\n"
+    "                               layout, 0 to 255 (defaults 2, 5, 3)\n"
+    "      --width W                right-justify into W characters (1 to 5190);\n"
+    "                               not with --fore\n"
+    "      --extended               read decimals as extended values\n"
+    "      --table                  bits, exact value and a grid of layouts;\n"
+    "                               not with --fore, --aft, --exp or --width\n"
+    "  -h, --help                   show this help\n"
+    "  -V, --version                show the version\n"
+    "\n"
+    "Exit status: 0 when every case succeeded; 1 when any case or table layout\n"
+    "failed, an input could not be read, output could not be written\n"
+    "('zeph-image: write error: ...') or the tool failed; 2 on a usage error.\n"
     "\n"
     "Examples:\n"
     "  zeph-image 34.98715                 ->  3.49871E+01\n"
     "  zeph-image --aft 3 --exp 0 0x420BF2D7  -> 34.987\n"
     "  printf '1.5 3 2 0\\n' | zeph-image  ->   1.50\n";
 
-struct options {
-  zeph::tool::layout shape;
-  bool extended = false;
-  bool table = false;
-  std::vector<std::pair<int, std::string_view>> values;  // argv index, text
-};
-
-enum class outcome { run, help, version };
-
-struct usage_error {
-  std::string what;
-};
-
-int field_option(std::string_view name, std::string_view text, long high) {
-  const auto number = zeph::tool::parse_number(text, 0, high);
-  if (!number)
-    throw usage_error{"--" + std::string(name) + " needs a number from 0 to " + std::to_string(high)};
-  return static_cast<int>(*number);
-}
-
-// One option `name`, whose value (if it takes one) `next` gives; returns
-// whether it ends the parse with help or the version.
-std::optional<outcome> take_option(std::string_view name, options& o,
-                                   const std::function<std::string_view()>& next) {
-  if (name == "help") return outcome::help;
-  if (name == "version") return outcome::version;
-  if (name == "extended") {
-    o.extended = true;
-  } else if (name == "table") {
-    o.table = true;
-  } else if (name == "fore") {
-    o.shape.fore = field_option(name, next(), 255);
-  } else if (name == "aft") {
-    o.shape.aft = field_option(name, next(), 255);
-  } else if (name == "exp") {
-    o.shape.exp = field_option(name, next(), 255);
-  } else if (name == "width") {
-    o.shape.width = field_option(name, next(), static_cast<long>(zeph::max_image_length));
-  } else {
-    throw usage_error{"unknown option '--" + std::string(name) + "'"};
-  }
-  return std::nullopt;
-}
-
-// Options start with "--"; anything else, "-1.5" included, is a value.
-outcome parse(int argc, char** argv, options& o) {
-  bool only_values = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (only_values || !arg.starts_with("--")) {
-      o.values.emplace_back(i, arg);
-      continue;
-    }
-    if (arg == "--") {
-      only_values = true;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
-    auto next = [&]() -> std::string_view {
-      if (equals != std::string_view::npos) return arg.substr(equals + 1);
-      if (i + 1 >= argc) throw usage_error{"--" + std::string(name) + " needs a value"};
-      return argv[++i];
-    };
-    if (const auto done = take_option(name, o, next)) return *done;
-  }
-  if (o.table && o.values.size() != 1) throw usage_error{"--table takes exactly one VALUE"};
-  return outcome::run;
-}
-
-bool run(const options& o) {
-  if (o.table) return zeph::tool::run_table(o.values.front().second, o.extended);
-  if (o.values.empty()) return zeph::tool::run_lines(o.shape, o.extended);
+bool run(const zeph::tool::options& o) {
+  if (o.table) return zeph::tool::run_table(o.operands.front().text, o.extended, o.operands.front().index);
   bool ok = true;
-  for (const auto& [index, text] : o.values)
-    ok = zeph::tool::run_case(text, o.shape, o.extended, {"argument", index}) && ok;
+  for (const auto& item : o.operands) {
+    ok = (item.lines ? zeph::tool::run_lines(item.text, o.shape, o.extended)
+                     : zeph::tool::run_case(item.text, o.shape, o.extended, {{}, "argument", item.index})) &&
+         ok;
+  }
   return ok;
 }
 
-int run_with_library(const options& o) {
-  zeph::library_start_up();
-  // Standard output starts unbuffered; bulk output wants a real buffer, and
-  // a static one outlives the flush at exit.
-  static char output_buffer[1 << 16];
-  zeph::make_buffered(zeph::standard_output(), sizeof output_buffer, output_buffer);
+int run_tool(int argc, char** argv) {
+  zeph::tool::options o;
   try {
-    const bool ok = run(o);
-    zeph::flush(zeph::standard_output());
-    zeph::library_shutdown();
-    return ok ? 0 : 1;
-  } catch (const zeph::failure& raised) {
-    std::array<char, zeph::max_failure_text> text;
-    complain(std::string(text.data(), zeph::format_failure(raised.occurrence(), text)));
-    return 1;
+    o = zeph::tool::parse_options(argc, argv);
+  } catch (const zeph::tool::usage_error& error) {
+    (message() << error.what).send();
+    (void)std::fputs("Try 'zeph-image --help' for more information.\n", stderr);
+    return 2;
+  }
+  if (o.help || o.version) {
+    if (o.help) zeph::tool::write_output(usage);
+    if (!o.help) (zeph::tool::write_output("zeph-image "), zeph::tool::write_output(zeph::version));
+    if (!o.help) zeph::tool::write_output("\n");
+    zeph::tool::flush_output();
+    return 0;
+  }
+  zeph::library_start_up();
+  const bool ok = run(o);
+  zeph::tool::flush_output();
+  zeph::library_shutdown();
+  return ok ? 0 : 1;
+}
+
+void report(std::string_view prefix, const zeph::exception_occurrence& occurrence) {
+  std::array<char, zeph::max_failure_text> text;
+  (message() << prefix << std::string_view(text.data(), zeph::format_failure(occurrence, text))).send();
+}
+
+// What is complete reaches standard output before the report; a write that
+// fails now has nothing more to add.
+void flush_before_report() {
+  try {
+    zeph::tool::flush_output();
+  } catch (const zeph::failure&) {
   }
 }
 
 }  // namespace
 
+// Everything after the fault handler, start-up included, runs inside the
+// try, so that every failure ends with its one-line report and status 1.
 int main(int argc, char** argv) {
   zeph::fault_registration registration;
   zeph::initialize(&registration);
-  options o;
   try {
-    switch (parse(argc, argv, o)) {
-      case outcome::help:
-        return std::fputs(usage, stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
-      case outcome::version: {
-        // One fputs: the printf of mingw's C library reports no write error.
-        const std::string line = std::string("zeph-image ") + zeph::version + "\n";
-        return std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
-      }
-      case outcome::run:
-        break;
-    }
-  } catch (const usage_error& error) {
-    complain(error.what);
-    (void)std::fputs("Try 'zeph-image --help' for more information.\n", stderr);
-    return 2;
+    return run_tool(argc, argv);
+  } catch (const zeph::device_error& raised) {
+    report("write error: ", raised.occurrence());
+  } catch (const zeph::failure& raised) {
+    flush_before_report();
+    report("", raised.occurrence());
+  } catch (const std::bad_alloc&) {
+    flush_before_report();
+    report("", zeph::make_occurrence(zeph::failure_id::storage_error, "heap exhausted"));
   }
-  return run_with_library(o);
+  return 1;
 }

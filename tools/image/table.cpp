@@ -12,6 +12,7 @@
 
 #include "cases.hpp"
 #include "exact.hpp"
+#include "output.hpp"
 #include "value.hpp"
 
 namespace zeph::tool {
@@ -32,13 +33,15 @@ std::string bits_of(const value& v) {
   return text;
 }
 
-std::string cell(extended_bits number, int aft, int exp) {
+// A failed layout shows the failure's name in its cell and is counted.
+std::string cell(extended_bits number, int aft, int exp, long& failed) {
   try {
     std::string image(max_image_length, '\0');
     image.resize(set_image_real(number, image.data(), 0, table_fore, static_cast<field>(aft),
                                 static_cast<field>(exp)));
     return '"' + image + '"';
   } catch (const failure& raised) {
+    ++failed;
     return std::string(raised.occurrence().name());
   }
 }
@@ -49,12 +52,12 @@ void add_line(std::string& page, const std::string& line) {
   page += '\n';
 }
 
-std::string grid_of(extended_bits bits) {
+std::string grid_of(extended_bits bits, long& failed) {
   std::array<std::array<std::string, last_exp + 1>, last_aft + 1> grid;
   std::array<std::size_t, last_exp + 1> width{};
   for (int aft = 0; aft <= last_aft; ++aft) {
     for (int exp = 0; exp <= last_exp; ++exp) {
-      grid[aft][exp] = cell(bits, aft, exp);
+      grid[aft][exp] = cell(bits, aft, exp, failed);
       width[exp] = std::max({width[exp], grid[aft][exp].size(), std::size_t{5}});
     }
   }
@@ -74,11 +77,14 @@ std::string grid_of(extended_bits bits) {
 
 }  // namespace
 
-bool run_table(std::string_view text, bool extended) {
-  std::string error;
+bool run_table(std::string_view text, bool extended, long index) {
+  value_error error;
   const auto v = parse_value(text, extended, error);
   if (!v) {
-    complain("argument: " + error);
+    message line;
+    line << "argument " << index << ": " << error.reason;
+    if (error.show_text) line << ": " << quoted{text};
+    line.send();
     return false;
   }
   std::string page;
@@ -86,12 +92,15 @@ bool run_table(std::string_view text, bool extended) {
   add_line(page, "bits   " + bits_of(*v));
   add_line(page, "exact  " + exact_decimal(v->bits));
   add_line(page, "");
-  page += grid_of(v->bits);
-  if (std::fwrite(page.data(), page.size(), 1, stdout) != 1 || std::fflush(stdout) != 0) {
-    complain("cannot write the table to standard output");
-    return false;
-  }
-  return true;
+  long failed = 0;
+  page += grid_of(v->bits, failed);
+  write_output(page);
+  flush_output();
+  if (failed == 0) return true;
+  (message() << "argument " << index << ": " << failed << " of " << long{(last_aft + 1) * (last_exp + 1)}
+             << " layouts failed")
+      .send();
+  return false;
 }
 
 }  // namespace zeph::tool

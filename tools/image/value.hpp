@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <zeph/image.hpp>
 
@@ -18,8 +17,24 @@ struct value {
   std::uint32_t single_bits;  // when single
 };
 
+/// Why a text is no value; `show_text` asks the message to quote it.
+struct value_error {
+  std::string_view reason;
+  bool show_text = false;
+};
+
+/// Longest decimal read: a line of the tool is at most this long anyway.
+inline constexpr std::size_t max_value_length = 4096;
+
 /// Parses `text`; on failure returns nothing and sets `error`.
-std::optional<value> parse_value(std::string_view text, bool extended, std::string& error);
+std::optional<value> parse_value(std::string_view text, bool extended, value_error& error);
+
+/// The bits of a line that is exactly "0x" (or "0X") and 8 hex digits;
+/// false for anything else.
+bool single_bits_line(std::string_view line, std::uint32_t& bits);
+
+/// Whether `text` is inf, infinity or nan in any case, without a sign.
+bool is_special_word(std::string_view text);
 
 /// Parses a decimal integer from `low` to `high`.
 std::optional<long> parse_number(std::string_view text, long low, long high);

@@ -1,9 +1,12 @@
-// The file operations common to every kind of file: the checks that every
-// operation makes, the one-call write of a buffer, flushing and buffering.
+// The file operations common to every kind of file, private to the
+// library: the checks that every operation makes, the one-call write of a
+// buffer, flushing and buffering.
 #pragma once
 
 #include <cstddef>
-#include <zeph/afcb.hpp>
+#include <cstdio>
+
+#include "afcb.hpp"
 
 namespace zeph {
 
@@ -14,18 +17,15 @@ void check_file_open(const afcb* file);
 void check_write_status(const afcb* file);
 
 /// Hands `size` bytes to the file's stream in one call; a write of size 0
-/// never fails.
+/// never fails. The caller has checked the file.
 void write_buf(afcb* file, const void* address, std::size_t size);
 
 /// Flushes the file's stream.
 void flush(afcb* file);
 
-/// Stream buffering; `make_unbuffered` is what start-up gives the
-/// standard output and error streams.
+/// Stream buffering, as the public forms on text files describe it; the
+/// caller has checked the file.
 void make_unbuffered(afcb* file);
-/// With no `buffer` the C library chooses one, except that a stream already
-/// made unbuffered keeps its one-byte buffer: give such a stream a buffer,
-/// which must then outlive every use of the stream.
 void make_line_buffered(afcb* file, std::size_t buffer_size, char* buffer = nullptr);
 void make_buffered(afcb* file, std::size_t buffer_size, char* buffer = nullptr);
 

@@ -1,28 +1,16 @@
-// File control records: `afcb`, common to every file, and `text_afcb`, the
-// text file that counts columns, lines and pages. Kind-specific operations
-// sit in the virtual table in the order read, write, afcb_allocate,
-// afcb_close, afcb_free.
+// File control records, private to the library: `afcb`, common to every
+// file, and `text_afcb`, the text file that counts columns, lines and
+// pages. Kind-specific operations sit in the virtual table in the order
+// read, write, afcb_allocate, afcb_close, afcb_free. Users hold only the
+// `text_file` handle; `record_of` and `handle_of` cross between the two.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <span>
+#include <zeph/text_io.hpp>
 
 namespace zeph {
-
-/// Columns, lines, pages and their limits.
-using count = std::int32_t;
-/// The range 1 to 2147483647 of `count`.
-using positive_count = count;
-/// The line or page length that means "no limit".
-inline constexpr count unbounded = 0;
-
-/// What a file may be used for.
-enum class file_mode : std::uint8_t { IN_FILE = 0, INOUT_FILE = 1, OUT_FILE = 2, APPEND_FILE = 3 };
-
-/// Whether a file's stream may be shared with other open files.
-enum class shared_status_type : std::uint8_t { YES = 0, NO = 1, NONE = 2 };
 
 /// The control record common to all files.
 struct afcb {
@@ -39,14 +27,10 @@ struct afcb {
 
   std::FILE* stream = nullptr;
   const char* name = nullptr;  // NUL-terminated; owned unless a system file
-  const char* form = nullptr;
   file_mode mode = file_mode::IN_FILE;
   bool is_regular_file = false;
-  bool is_temporary_file = false;
   bool is_system_file = false;  // never closed or released by the file layer
-  bool is_text_file = false;
   shared_status_type shared_status = shared_status_type::YES;
-  char access_method = '\0';
   afcb* next = nullptr;  // open-file list, newest first
   afcb* prev = nullptr;
 
@@ -70,15 +54,19 @@ struct text_afcb final : afcb {
   count col = 1;  // column of the next character
   count line_length = unbounded;
   count page_length = unbounded;
-  text_afcb* self = nullptr;
-  bool before_lm = false;
-  bool before_lm_pm = false;
 
   /// Gives the record the initial values of a new text record.
   void reset() { *this = text_afcb(); }
 };
 
-/// A text file; null is a file that is not open.
-using text_file = text_afcb*;
+struct text_file_access {
+  static constexpr text_afcb* record(text_file file) noexcept { return file.record_; }
+  static constexpr text_file handle(text_afcb* record) noexcept { return text_file(record); }
+};
+
+/// The record behind a handle; null for the null handle.
+constexpr text_afcb* record_of(text_file file) noexcept { return text_file_access::record(file); }
+/// The handle of a record; null for a null record.
+constexpr text_file handle_of(text_afcb* record) noexcept { return text_file_access::handle(record); }
 
 }  // namespace zeph

@@ -1,0 +1,477 @@
+// The single-precision fast path: the scaling steps of the image routine on
+// positive normal values s x 2^(e - 63) (s with its top bit set), products
+// and quotients formed exactly in 128 bits and rounded once, as the
+// extended unit rounds them. The search ends on the plain search's m and
+// product: its crossing points come from three candidate products placed by
+// the binary exponent, and the search table gives its last probe.
+#include "float_path.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "image_write.hpp"
+#include "search_paths.hpp"
+
+namespace zeph::detail {
+namespace {
+
+__extension__ typedef unsigned __int128 wide;
+
+struct real {
+  int e;            // exponent of the top bit
+  std::uint64_t s;  // significand, top bit set
+};
+
+struct power_entry {
+  real value;             // 10^k, exact
+  std::uint64_t inverse;  // floor((2^128 - 1) / s) - 2^64, for division by s
+};
+
+constexpr power_entry make_power(int k) {
+  std::uint64_t five = 1;
+  for (int i = 0; i < k; ++i) five *= 5;
+  const int length = 64 - std::countl_zero(five);
+  const std::uint64_t s = five << (64 - length);
+  return {{k + length - 1, s}, static_cast<std::uint64_t>(~wide{0} / s)};
+}
+
+constexpr auto powers = [] {
+  std::array<power_entry, top_power + 1> table{};
+  for (int k = 0; k <= top_power; ++k) table[k] = make_power(k);
+  return table;
+}();
+
+constexpr std::uint64_t top_bit = 1ull << 63;
+
+// floor(e x log10 2), exactly over the exponents that reach it.
+constexpr int decimal_exponent_floor(int e) { return (e * 78913) >> 18; }
+
+constexpr bool estimate_exact() {
+  constexpr std::uint64_t log10_2 = 0x4D104D427DE7FBCC;  // log10 2 x 2^64, truncated
+  for (int e = -400; e <= 400; ++e) {
+    __extension__ const __int128 precise = static_cast<__int128>(e) * log10_2;
+    if (decimal_exponent_floor(e) != static_cast<int>(precise >> 64)) return false;
+  }
+  return true;
+}
+static_assert(estimate_exact());
+
+// Exact floor(log10 x) from the binade: the significand from which a value
+// of binade e reaches the power of ten 10^(estimate + 1) inside it, or 0
+// where the binade holds none. Binades -160 to 170 cover every work value.
+constexpr int first_binade = -160, last_binade = 170;
+
+constexpr wide power_of_five(int j) {
+  wide five = 1;
+  for (int i = 0; i < j; ++i) five *= 5;
+  return five;
+}
+
+// ceil(2^n / d) for a quotient below 2^65, by long division.
+constexpr wide ceil_power_of_two_over(int n, wide d) {
+  wide q = 0, r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return r != 0 ? q + 1 : q;
+}
+
+constexpr std::uint64_t decade_start(int e) {
+  const int j = decimal_exponent_floor(e) + 1;
+  const int shift = j + 63 - e;  // 10^j x 2^(63-e) = 5^j x 2^shift
+  wide t = 0;
+  if (j < 0) {
+    t = ceil_power_of_two_over(shift, power_of_five(-j));
+  } else if (shift >= 0) {
+    t = power_of_five(j) << shift;
+  } else {
+    const wide five = power_of_five(j);
+    t = (five >> -shift) + ((five & ((wide{1} << -shift) - 1)) != 0);
+  }
+  return t >> 64 != 0 ? 0 : static_cast<std::uint64_t>(t);
+}
+
+constexpr auto decade_starts = [] {
+  std::array<std::uint64_t, last_binade - first_binade + 1> table{};
+  for (int e = first_binade; e <= last_binade; ++e) table[e - first_binade] = decade_start(e);
+  return table;
+}();
+
+// Four last places below P(s): a product or quotient under it cannot have
+// come from one whose neighbour rounded onto a power of ten.
+constexpr auto near_powers = [] {
+  std::array<real, significant_digit_limit + 1> table{};
+  for (int k = 1; k <= significant_digit_limit; ++k)
+    table[k] = {make_power(k).value.e, make_power(k).value.s - 4};
+  return table;
+}();
+
+// Positive values order as their exponent and significand together; one
+// wide comparison, without a branch on the data.
+constexpr bool less(real a, real b) {
+  const auto key = [](real x) {
+    return static_cast<wide>(static_cast<std::uint32_t>(x.e + 4096)) << 64 | x.s;
+  };
+  return key(a) < key(b);
+}
+
+// Rounds a significand product p in [2^126, 2^128) whose top bit would be
+// at exponent e were it bit 127. The roundings are data, not branches: a
+// mispredicted one costs more than the whole product. Ties to even: up
+// when the rest plus the kept last bit passes half a place.
+[[gnu::always_inline]] inline real round_product(wide p, int e) {
+  const int low = static_cast<int>(p >> 127) ^ 1;
+  p <<= low;
+  e -= low;
+  std::uint64_t kept = static_cast<std::uint64_t>(p >> 64);
+  const auto rest = static_cast<std::uint64_t>(p);
+  kept += rest > top_bit - (kept & 1);
+  if (kept == 0) return {e + 1, top_bit};  // rounded up into the next binade
+  return {e, kept};
+}
+
+[[gnu::always_inline]] inline real multiply(real x, int k) {
+  const real p = powers[k].value;
+  return round_product(static_cast<wide>(x.s) * p.s, x.e + p.e + 1);
+}
+
+// x / 10^k: the 64-bit quotient of a two-word dividend by the normalised
+// significand through its reciprocal (two fix-ups at most), the remainder
+// deciding the rounding.
+[[gnu::always_inline]] inline real divide(real x, int k) {
+  const std::uint64_t d = powers[k].value.s;
+  const std::uint64_t shifted = x.s >= d;  // then s x 2^63 / d lies in [2^63, 2^64)
+  const std::uint64_t u1 = x.s >> shifted;
+  const std::uint64_t u0 = (x.s << 63) & (0 - shifted);
+  const wide estimate = static_cast<wide>(powers[k].inverse) * u1 + ((static_cast<wide>(u1) << 64) | u0);
+  std::uint64_t q = static_cast<std::uint64_t>(estimate >> 64) + 1;
+  std::uint64_t r = u0 - q * d;
+  const std::uint64_t over = r > static_cast<std::uint64_t>(estimate);
+  q -= over;
+  r += d & (0 - over);
+  const std::uint64_t under = r >= d;
+  q += under;
+  r -= d & (0 - under);
+  const int e = x.e - powers[k].value.e - 1 + static_cast<int>(shifted);
+  q += (r >> 63 | ((r << 1) + (q & 1) > d)) != 0;  // 2r + last bit > d; 2r >= 2^64 passes it
+  if (q == 0) return {e + 1, top_bit};
+  return {e, q};
+}
+
+// x + 0.5, rounded.
+[[gnu::always_inline]] inline real add_half(real x) {
+  if (x.e >= -1) {  // the half is a whole number of x's last places (x below 2^62)
+    const std::uint64_t sum = x.s + (top_bit >> (x.e + 1));
+    if (sum >= x.s) return {x.e, sum};
+    // Carried out of 64 bits: one bit is rounded off, ties to even.
+    std::uint64_t kept = sum >> 1 | top_bit;
+    kept += sum & kept & 1;
+    return {x.e + 1, kept};
+  }
+  // Below the half: the sum lies in [0.5, 1], with x's bits below the
+  // half's last place (2^-64) rounded away.
+  const int shift = -1 - x.e;
+  std::uint64_t kept = top_bit;
+  bool round_bit = false, sticky = false;
+  if (shift < 64) {
+    kept += x.s >> shift;
+    round_bit = (x.s >> (shift - 1) & 1) != 0;
+    sticky = (x.s & ((1ull << (shift - 1)) - 1)) != 0;
+  } else if (shift == 64) {
+    round_bit = true;
+    sticky = (x.s & (top_bit - 1)) != 0;
+  }
+  kept += round_bit && (sticky || (kept & 1) != 0);
+  if (kept == 0) return {0, top_bit};
+  return {-1, kept};
+}
+
+std::uint64_t truncate(real x) { return x.e < 0 ? 0 : x.s >> (63 - x.e); }
+
+int probe_index(int k) { return std::clamp(k, 0, top_power); }
+
+// floor(log10 w); beyond the table (never for single-precision work
+// values) a value too large makes the fast routes step aside.
+[[gnu::always_inline]] inline int decimal_exponent(real w) {
+  if (w.e < first_binade || w.e > last_binade) return -1000;
+  const std::uint64_t start = decade_starts[w.e - first_binade];
+  return decimal_exponent_floor(w.e) + (start != 0 && w.s >= start);
+}
+
+// The table's last probe and correction, on products (up) or quotients;
+// the probe is almost always one of the three candidates.
+real end_search(search_end end, const real (&candidate)[3], int k0, real w, int& m, bool up) {
+  m = end.m;
+  const int at = end.probe - k0;
+  const bool known = at >= 0 && at <= 2 && probe_index(end.probe) == end.probe;
+  const real t = known ? candidate[at] : up ? multiply(w, end.probe) : divide(w, end.probe);
+  return end.fix == correction::none ? t : end.fix == correction::times_ten ? multiply(t, 1) : divide(t, 1);
+}
+
+// With D = floor(log10 w) and k0 = s - 3 - floor(e log10 2), which is
+// s - 2 - D or s - 3 - D: every product below k0 lies under P(s-1), every
+// one from k0 + 2 on reaches it (rounding lifts at most the one just below
+// a power of ten onto it), and likewise for P(s) one step later. The three
+// products fix both crossing points. Clamped probes give the outcomes of
+// the indices they stand for, and the counts stop at the table's end.
+real candidates_up(real w, int s, int& m) {
+  const real low = powers[s - 1].value, high = powers[s].value;
+  const int k0 = s - 3 - decimal_exponent_floor(w.e);
+  const real p[3] = {multiply(w, probe_index(k0)), multiply(w, probe_index(k0 + 1)),
+                     multiply(w, probe_index(k0 + 2))};
+  const int first = k0 + less(p[0], low) + less(p[1], low);
+  const int second = std::min(k0 + 1 + less(p[1], high) + less(p[2], high), crossings - 1);
+  return end_search(up_table[first][second], p, k0, w, m, true);
+}
+
+// The mirror image: quotients fall as m grows, k0 = floor(e log10 2) + 1 - s.
+real candidates_down(real w, int s, int& m) {
+  const real low = powers[s - 1].value, high = powers[s].value;
+  const int k0 = decimal_exponent_floor(w.e) + 1 - s;
+  const real q[3] = {divide(w, probe_index(k0)), divide(w, probe_index(k0 + 1)),
+                     divide(w, probe_index(k0 + 2))};
+  const int above = k0 + !less(q[0], high) + !less(q[1], high);
+  const int not_below = std::min(k0 + 1 + !less(q[1], low) + !less(q[2], low), crossings - 1);
+  return end_search(down_table[above][not_below], q, k0, w, m, false);
+}
+
+// With the exact decimal exponent D, the product by 10^(s-1-D) (scaling
+// up) or the quotient by 10^(D+1-s) (down) lies in [P(s-1), P(s)); when it
+// is also below near_powers[s], neither neighbour rounded onto a power of
+// ten, the plain search's window is that one exponent, and the search ends
+// on it uncorrected. Otherwise the three candidates decide.
+real search_up(real w, int s, int& m) {
+  const int k = s - 1 - decimal_exponent(w);
+  if (k >= 1 && k <= top_power) {
+    const real p = multiply(w, k);
+    if (less(p, near_powers[s])) return m = k, p;
+  }
+  return candidates_up(w, s, m);
+}
+
+real search_down(real w, int s, int& m) {
+  const int k = decimal_exponent(w) + 1 - s;
+  if (k >= 1 && k <= top_power) {
+    const real q = divide(w, k);
+    if (less(q, near_powers[s])) return m = k, q;
+  }
+  return candidates_down(w, s, m);
+}
+
+constexpr bool window_ends_on_it() {
+  for (int k = 1; k <= top_power; ++k) {
+    const search_end up = up_table[k][k + 1], down = down_table[k][k + 1];
+    if (up.m != k || up.probe != k || up.fix != correction::none) return false;
+    if (down.m != k || down.probe != k || down.fix != correction::none) return false;
+  }
+  return true;
+}
+static_assert(window_ends_on_it());
+
+// The common case in one step, without a branch on the direction: with
+// k = s - 1 - D, the product by 10^k when k > 0, the quotient by 10^-k when
+// k < 0, w itself when k = 0. From k = -21 to 22 no coarse step can be
+// taken (scaling up one needs D <= s - 24, down D >= s + 21).
+[[gnu::always_inline]] inline bool scale_direct(real& w, int s, int& scale) {
+  const int k = s - 1 - decimal_exponent(w);
+  if (k < 1 - top_power || k > top_power) return false;
+  const real p = multiply(w, std::max(k, 0)), q = divide(w, std::max(-k, 0));
+  const real t = k >= 0 ? p : q;
+  if (!less(t, near_powers[s])) return false;
+  w = t;
+  scale -= k;
+  return true;
+}
+
+// The scaling of adjust_scale(s) for every other single-precision value;
+// kept out of line so that the common path stays short.
+[[gnu::noinline]] void scale_general(real& w, int s, int& scale) {
+  const real low = powers[s - 1].value, high = powers[s].value;
+  int m = 0;
+  // A coarse step is tried only where the decimal exponent D allows one:
+  // scaling up it needs D <= s - 24 (from 10^(s-23) on the product by
+  // 10^22 reaches P(s-1)); scaling down D >= s + 21, where the quotient
+  // may round onto P(s). D is the estimate or one more.
+  if (less(w, low)) {
+    for (real t; decimal_exponent_floor(w.e) < s - 23 && less(t = multiply(w, top_power), low);) {
+      w = t;
+      scale -= top_power;
+    }
+    w = search_up(w, s, m);
+    scale -= m;
+  } else if (!less(w, high)) {
+    for (real t; decimal_exponent_floor(w.e) + 1 >= s + 21 && !less(t = divide(w, top_power), high);) {
+      w = t;
+      scale += top_power;
+    }
+    w = search_down(w, s, m);
+    scale += m;
+  }
+}
+
+// adjust_scale(s) on w: false when the half carries into a new digit.
+// Single-precision values never come near the scale limits.
+[[gnu::always_inline]] inline bool adjust(real& w, int s, int& scale) {
+  if (!scale_direct(w, s, scale)) [[unlikely]]
+    scale_general(w, s, scale);
+  w = add_half(w);
+  return less(w, powers[s].value);
+}
+
+// u's s digits at out[1] to out[s], the first then moved before the point;
+// 32-bit steps where u fits them.
+template <class Unsigned>
+[[gnu::always_inline]] inline void digits_before(char* end, Unsigned u) {
+  char* at = end;
+  for (; u >= 100; u /= 100) {
+    at -= 2;
+    std::memcpy(at, &digit_pairs[2 * (u % 100)], 2);
+  }
+  if (u >= 10) {
+    std::memcpy(at - 2, &digit_pairs[2 * u], 2);
+  } else {
+    at[-1] = static_cast<char>('0' + u);
+  }
+}
+
+[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
+  char* const end = out + 1 + s;
+  if (s <= 9) {
+    digits_before(end, static_cast<std::uint32_t>(u));
+  } else {
+    digits_before(end, u);
+  }
+  out[0] = out[1];
+  out[1] = '.';
+  return end;
+}
+
+// "E", the sign and the digits of an exponent below 100 in magnitude, as
+// every single-precision exponent is: with Exp >= 3 always two digits
+// after Exp - 3 zeros.
+[[gnu::always_inline]] inline char* exponent_part(char* out, int value, int exp) {
+  *out++ = 'E';
+  *out++ = static_cast<char>('+' + (value < 0 ? 2 : 0));
+  const auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  if (exp >= 3) {
+    out = repeat(out, '0', exp - 3);
+    std::memcpy(out, &digit_pairs[2 * magnitude], 2);
+    return out + 2;
+  }
+  if (magnitude >= 10) *out++ = digit_pairs[2 * magnitude];
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
+}
+
+// The exponent layout written directly: the digit count is s, fixed by the
+// layout, so the shape of the image does not depend on the value.
+bool exponent_image(image_state& st, real w, bool negative) {
+  int scale = 0;
+  const int s = st.frac_digits + 1;
+  if (!adjust(w, s, scale)) return false;
+  char* out = blanks_and_sign(st.buffer + st.fill, negative, st.fore - 1);
+  out = mantissa(out, truncate(w), s);
+  out = exponent_part(out, scale + st.frac_digits, st.exp);
+  st.fill = static_cast<std::size_t>(out - st.buffer);
+  return true;
+}
+
+// v as exactly n digits, leading zeros included.
+char* padded_digits(char* out, std::uint64_t v, std::size_t n) {
+  char* at = out + n;
+  for (std::size_t i = n; i >= 2; i -= 2, v /= 100) {
+    at -= 2;
+    std::memcpy(at, &digit_pairs[2 * (v % 100)], 2);
+  }
+  if ((n & 1) != 0) at[-1] = static_cast<char>('0' + v);
+  return out + n;
+}
+
+// The fixed layout of `length` digits in text followed by `zeros` zeros,
+// of which the last frac_digits go after the point; at least one digit
+// comes before it.
+void fixed_image(image_state& st, const char* text, std::size_t length, std::size_t zeros, bool negative) {
+  const auto frac = static_cast<std::size_t>(st.frac_digits);
+  const std::size_t integral = length + zeros - frac;
+  char* out = blanks_and_sign(st.buffer + st.fill, negative, st.fore - static_cast<int>(integral));
+  if (integral <= length) {
+    out = copy(out, text, integral);
+    *out++ = '.';
+    out = copy(out, text + integral, length - integral);
+    out = repeat(out, '0', static_cast<int>(zeros));
+  } else {
+    out = copy(out, text, length);
+    out = repeat(out, '0', static_cast<int>(integral - length));
+    *out++ = '.';
+    out = repeat(out, '0', st.frac_digits);
+  }
+  st.fill = static_cast<std::size_t>(out - st.buffer);
+}
+
+// The fixed layout of u, the value times 10^frac_digits rounded, written
+// from its last digit back: the digits after the point (a count fixed by
+// the layout), the point, then the integral part, "0" when u < 10^frac.
+void fixed_image_of(image_state& st, std::uint64_t u, bool negative) {
+  const int frac = st.frac_digits;
+  const auto length = static_cast<int>(decimal_length(u));
+  const int integral = length > frac ? length - frac : 1;
+  char* const start = blanks_and_sign(st.buffer + st.fill, negative, st.fore - integral);
+  char* const end = start + integral + 1 + frac;
+  char* at = end;
+  if ((frac & 1) != 0) {
+    *--at = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  for (int i = frac >> 1; i > 0; --i, u /= 100) {
+    at -= 2;
+    std::memcpy(at, &digit_pairs[2 * (u % 100)], 2);
+  }
+  *--at = '.';
+  digits_before(at, u);
+  st.fill = static_cast<std::size_t>(end - st.buffer);
+}
+
+// One product by 10^frac_digits; while it stays below 10^18 its rounded
+// integral part holds every digit (zeros pad it to frac_digits + 1), else
+// 18 digits come by adjust and zeros follow them.
+bool fixed_digits(image_state& st, real w, bool negative) {
+  const real limit = powers[significant_digit_limit].value;
+  int remaining = st.frac_digits;
+  char text[significant_digit_limit + 2];
+  if (less(w, limit)) {
+    w = multiply(w, remaining);
+    remaining = 0;
+    if (less(w, limit)) {
+      fixed_image_of(st, truncate(add_half(w)), negative);
+      return true;
+    }
+  }
+  int scale = 0;
+  if (!adjust(w, significant_digit_limit, scale)) return false;
+  padded_digits(text, truncate(w), significant_digit_limit);
+  fixed_image(st, text, significant_digit_limit, static_cast<std::size_t>(std::max(scale + remaining, 0)),
+              negative);
+  return true;
+}
+
+}  // namespace
+
+bool float_path_image(image_state& st, std::uint16_t sign_exponent, std::uint64_t significand) {
+  constexpr int bias = 16383;
+  constexpr std::uint64_t below_single = (1ull << 40) - 1;  // significand bits a single never sets
+  const int e = (sign_exponent & 0x7FFF) - bias;
+  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & below_single) != 0 ||
+      (significand & top_bit) == 0)
+    return false;
+  const real w{e, significand};
+  const bool negative = (sign_exponent & 0x8000) != 0;
+  return st.exp != 0 ? exponent_image(st, w, negative) : fixed_digits(st, w, negative);
+}
+
+}  // namespace zeph::detail

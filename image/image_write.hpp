@@ -1,0 +1,76 @@
+// Small writers shared by the image writers: runs of one character, copies,
+// blanks and sign, and the two-digit table. Internal.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace zeph::detail {
+
+/// "00" to "99", the two digits of i at 2i and 2i + 1.
+inline constexpr auto digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+inline constexpr auto powers_of_ten = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+/// The number of decimal digits of `value` (1 for 0). From the bit length:
+/// 1233 / 4096 is just above log10(2), so the guess is the length or one
+/// less, and one comparison settles it. Setting the low bit changes no
+/// comparison with a power of ten above 1, and makes 0 count as one digit.
+inline std::size_t decimal_length(std::uint64_t value) {
+  value |= 1;
+  const auto bits = static_cast<std::size_t>(64 - std::countl_zero(value));
+  const std::size_t guess = bits * 1233 >> 12;
+  return guess + (guess < powers_of_ten.size() && value >= powers_of_ten[guess] ? 1 : 0);
+}
+
+// Runs and copies are a few bytes long. The empty statement that takes the
+// pointer keeps each a loop of stores: without it the compiler may make a
+// memset or memcpy call of one (flags that forbid this belong to the build
+// of this library and can be lost when a consumer links it with LTO).
+inline char* repeat(char* out, char c, int n) {
+  for (int i = 0; i < n; ++i) {
+    *out++ = c;
+    asm("" : "+r"(out));
+  }
+  return out;
+}
+
+inline char* copy(char* out, const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    *out++ = text[i];
+    asm("" : "+r"(out));
+  }
+  return out;
+}
+
+/// n blanks, or n - 1 blanks and a minus sign, which is always written.
+/// The shape depends on n alone, not on the sign, which is data: with
+/// n > 0 the last of n characters is the blank or the minus; otherwise a
+/// '-' is stored either way and kept only for a negative value (a digit
+/// always follows and overwrites it).
+inline char* blanks_and_sign(char* out, bool negative, int n) {
+  const int minus = negative ? 1 : 0;
+  if (n > 0) {
+    out = repeat(out, ' ', n);
+    out[-1] = static_cast<char>(' ' + ('-' - ' ') * minus);
+    return out;
+  }
+  *out = '-';
+  return out + minus;
+}
+
+}  // namespace zeph::detail

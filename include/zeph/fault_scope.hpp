@@ -1,0 +1,48 @@
+// Processor and memory faults of a thread as named failures. While a
+// fault_scope lives in a thread, a fault there (a bad access, a division by
+// zero, a stack overflow, an unmasked floating-point exception, ...) is
+// raised in that thread as the named failure that the library's fault table
+// gives it, at the instruction that faulted.
+#pragma once
+
+namespace zeph {
+
+/// Arms the constructing thread for its lifetime.
+///
+/// - The first scope in a process installs the fault handlers.
+/// - Each thread that constructs one gets room kept for the handler and the
+///   unwinding after a stack overflow, so an overflow becomes storage_error
+///   "EXCEPTION_STACK_OVERFLOW" in that thread, as often as it happens. On
+///   Linux the thread gets its own fault stack and stack bounds, and room
+///   at the stack's end is kept back; on Windows the system keeps a stack
+///   guarantee for the thread. The room (Linux) or the guard page (Windows)
+///   is set again when the failure object is destroyed with the stack well
+///   above it, so catch an overflow near the thread's top.
+/// - Nested scopes in one thread are allowed; the outermost one counts.
+/// - The destructor disarms the thread and releases its fault stack (Linux;
+///   a Windows stack guarantee stays for the thread's life); destroy
+///   a scope in the thread that built it.
+///
+/// A fault in a thread without a scope is not translated: the process ends
+/// by it, exactly as it would without the library. So does a fault inside
+/// the translation itself, and on POSIX a fault signal that another process
+/// sends (kill, sigqueue and their kin). On Windows only fault codes are
+/// translated (system errors and warnings: not a C++ throw, not an
+/// application's own code).
+///
+/// Translation needs the faulting code to be built for it: with the
+/// zeph::faults usage requirement (for GCC, -fnon-call-exceptions and
+/// -fstack-check), so that a failure can leave a faulting instruction.
+/// The library's own code is built that way.
+class fault_scope {
+ public:
+  fault_scope();
+  ~fault_scope();
+  fault_scope(const fault_scope&) = delete;
+  fault_scope& operator=(const fault_scope&) = delete;
+
+ private:
+  bool armed_;
+};
+
+}  // namespace zeph

@@ -1,0 +1,57 @@
+// The single-precision fast path against the full routine on the software
+// arithmetic, over the sampled encodings; the x87 comparison is in the
+// x87 tests, the exhaustive one in zeph-float-check.
+#include <gtest/gtest.h>
+
+#include "float_samples.hpp"
+
+namespace zeph {
+namespace {
+
+std::string full_software(std::uint32_t bits, testing::float_layout l) {
+  const extended_bits x = to_extended_bits(std::bit_cast<float>(bits));
+  std::string text(max_image_length, '\0');
+  text.resize(detail::full_image_software({x.sign_exponent, x.significand}, text.data(), 0,
+                                          static_cast<field>(l.fore), static_cast<field>(l.aft),
+                                          static_cast<field>(l.exp)));
+  return text;
+}
+
+TEST(float_path, gives_the_full_routines_bytes_on_the_samples) {
+  std::size_t served = 0, fallbacks = 0;
+  for (const std::uint32_t bits : testing::float_samples(1u << 18 | 7)) {
+    for (const auto l : testing::float_layouts(bits)) {
+      const std::string fast = testing::fast_image(bits, l);
+      if (fast.empty()) {
+        ++fallbacks;
+        continue;
+      }
+      ++served;
+      ASSERT_EQ(fast, full_software(bits, l)) << std::hex << "bits 0x" << bits << std::dec << " layout "
+                                              << l.fore << ',' << l.aft << ',' << l.exp;
+    }
+  }
+  EXPECT_GT(served, 100000u);
+  EXPECT_GT(fallbacks, 0u);  // the carries, subnormals, zeros and specials
+}
+
+TEST(float_path, leaves_other_values_and_layouts_to_the_full_routine) {
+  const std::uint32_t single_valued[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x007FFFFFu,
+                                         0x7F800000u, 0xFF800000u, 0x7FC00000u};
+  for (const std::uint32_t bits : single_valued) {
+    SCOPED_TRACE(bits);
+    EXPECT_EQ(testing::fast_image(bits, {2, 5, 3}), "");
+  }
+  EXPECT_EQ(testing::fast_image(0x420BF2D7u, {2, 18, 3}), "");  // Aft beyond 17
+  EXPECT_EQ(testing::fast_image(0x420BF2D7u, {2, 10, 0}), "");  // fixed Aft beyond 9
+  // 9.9999 under Aft 2 carries into a new digit: the full routine's case.
+  EXPECT_EQ(testing::fast_image(0x411FFF97u, {2, 2, 3}), "");
+  EXPECT_EQ(testing::fast_image(0x420BF2D7u, {2, 5, 3}), " 3.49871E+01");
+  // A long double that is no single: the path takes only 24-bit significands.
+  char out[64];
+  detail::image_state st(out, 0, 2, 5, 3);
+  EXPECT_FALSE(detail::float_path_image(st, 0x4004, 0x8BF2D70000000001u));
+}
+
+}  // namespace
+}  // namespace zeph
