@@ -1,15 +1,19 @@
-// The single-precision fast path: the scaling steps of the image routine on
-// positive normal values s x 2^(e - 63) (s with its top bit set), products
+// The fast path for the single-precision range: the scaling steps of the
+// image routine on positive normal values s x 2^(e - 63) (s with its top
+// bit set, e from -126 to 127), products
 // and quotients formed exactly in 128 bits and rounded once, as the
-// extended unit rounds them. The search ends on the plain search's m and
-// product: its crossing points come from three candidate products placed by
-// the binary exponent, and the search table gives its last probe.
+// extended unit rounds them. Scaling ends on the plain search's m and
+// product: from the exact decimal exponent, one product or quotient in the
+// common case; otherwise three candidates fix the search's crossing points
+// and the search table gives its last probe. Then the images are written in
+// shapes fixed by the layout.
 #include "float_path.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "extended_format.hpp"
 #include "image_write.hpp"
 #include "search_paths.hpp"
 
@@ -41,8 +45,6 @@ constexpr auto powers = [] {
   for (int k = 0; k <= top_power; ++k) table[k] = make_power(k);
   return table;
 }();
-
-constexpr std::uint64_t top_bit = 1ull << 63;
 
 // floor(e x log10 2), exactly over the exponents that reach it.
 constexpr int decimal_exponent_floor(int e) { return (e * 78913) >> 18; }
@@ -131,8 +133,8 @@ constexpr bool less(real a, real b) {
   e -= low;
   std::uint64_t kept = static_cast<std::uint64_t>(p >> 64);
   const auto rest = static_cast<std::uint64_t>(p);
-  kept += rest > top_bit - (kept & 1);
-  if (kept == 0) return {e + 1, top_bit};  // rounded up into the next binade
+  kept += rest > integer_bit - (kept & 1);
+  if (kept == 0) return {e + 1, integer_bit};  // rounded up into the next binade
   return {e, kept};
 }
 
@@ -160,24 +162,24 @@ constexpr bool less(real a, real b) {
   r -= d & (0 - under);
   const int e = x.e - powers[k].value.e - 1 + static_cast<int>(shifted);
   q += (r >> 63 | ((r << 1) + (q & 1) > d)) != 0;  // 2r + last bit > d; 2r >= 2^64 passes it
-  if (q == 0) return {e + 1, top_bit};
+  if (q == 0) return {e + 1, integer_bit};
   return {e, q};
 }
 
 // x + 0.5, rounded.
 [[gnu::always_inline]] inline real add_half(real x) {
   if (x.e >= -1) {  // the half is a whole number of x's last places (x below 2^62)
-    const std::uint64_t sum = x.s + (top_bit >> (x.e + 1));
+    const std::uint64_t sum = x.s + (integer_bit >> (x.e + 1));
     if (sum >= x.s) return {x.e, sum};
     // Carried out of 64 bits: one bit is rounded off, ties to even.
-    std::uint64_t kept = sum >> 1 | top_bit;
+    std::uint64_t kept = sum >> 1 | integer_bit;
     kept += sum & kept & 1;
     return {x.e + 1, kept};
   }
   // Below the half: the sum lies in [0.5, 1], with x's bits below the
   // half's last place (2^-64) rounded away.
   const int shift = -1 - x.e;
-  std::uint64_t kept = top_bit;
+  std::uint64_t kept = integer_bit;
   bool round_bit = false, sticky = false;
   if (shift < 64) {
     kept += x.s >> shift;
@@ -185,10 +187,10 @@ constexpr bool less(real a, real b) {
     sticky = (x.s & ((1ull << (shift - 1)) - 1)) != 0;
   } else if (shift == 64) {
     round_bit = true;
-    sticky = (x.s & (top_bit - 1)) != 0;
+    sticky = (x.s & (integer_bit - 1)) != 0;
   }
   kept += round_bit && (sticky || (kept & 1) != 0);
-  if (kept == 0) return {0, top_bit};
+  if (kept == 0) return {0, integer_bit};
   return {-1, kept};
 }
 
@@ -196,8 +198,8 @@ std::uint64_t truncate(real x) { return x.e < 0 ? 0 : x.s >> (63 - x.e); }
 
 int probe_index(int k) { return std::clamp(k, 0, top_power); }
 
-// floor(log10 w); beyond the table (never for single-precision work
-// values) a value too large makes the fast routes step aside.
+// floor(log10 w); beyond the table (never for the work values of this
+// range) a value too large makes the fast routes step aside.
 [[gnu::always_inline]] inline int decimal_exponent(real w) {
   if (w.e < first_binade || w.e > last_binade) return -1000;
   const std::uint64_t start = decade_starts[w.e - first_binade];
@@ -289,7 +291,7 @@ static_assert(window_ends_on_it());
   return true;
 }
 
-// The scaling of adjust_scale(s) for every other single-precision value;
+// The scaling of adjust_scale(s) for every other value of the range;
 // kept out of line so that the common path stays short.
 [[gnu::noinline]] void scale_general(real& w, int s, int& scale) {
   const real low = powers[s - 1].value, high = powers[s].value;
@@ -316,7 +318,7 @@ static_assert(window_ends_on_it());
 }
 
 // adjust_scale(s) on w: false when the half carries into a new digit.
-// Single-precision values never come near the scale limits.
+// Values of this range never come near the scale limits.
 [[gnu::always_inline]] inline bool adjust(real& w, int s, int& scale) {
   if (!scale_direct(w, s, scale)) [[unlikely]]
     scale_general(w, s, scale);
@@ -324,8 +326,7 @@ static_assert(window_ends_on_it());
   return less(w, powers[s].value);
 }
 
-// u's s digits at out[1] to out[s], the first then moved before the point;
-// 32-bit steps where u fits them.
+// The digits of u, ending before `end`, two at a time from the right.
 template <class Unsigned>
 [[gnu::always_inline]] inline void digits_before(char* end, Unsigned u) {
   char* at = end;
@@ -340,20 +341,44 @@ template <class Unsigned>
   }
 }
 
-[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
-  char* const end = out + 1 + s;
-  if (s <= 9) {
-    digits_before(end, static_cast<std::uint32_t>(u));
-  } else {
-    digits_before(end, u);
+// s digits of u below 10^s through a binary fraction: y / 2^57 is
+// u / 10^(s-1) plus less than u / 2^57, which is below 10^-(s-1) for s up
+// to 9, so every digit taken by multiplying the fraction by 100 (or 10)
+// is exact: one product per pair, no chain of divisions.
+constexpr int fraction_bits = 57;
+constexpr std::uint64_t fraction_mask = (1ull << fraction_bits) - 1;
+
+constexpr auto digit_scales = [] {
+  std::array<std::uint64_t, 10> scales{};
+  for (int s = 1; s <= 9; ++s) {
+    const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(s - 1)];
+    scales[static_cast<std::size_t>(s)] = ((1ull << fraction_bits) + divisor - 1) / divisor;
   }
-  out[0] = out[1];
+  return scales;
+}();
+
+[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
+  if (s > 9) {  // the digits at out[1] to out[s], the first then moved before the point
+    char* const end = out + 1 + s;
+    digits_before(end, u);
+    out[0] = out[1];
+    out[1] = '.';
+    return end;
+  }
+  std::uint64_t y = u * digit_scales[static_cast<std::size_t>(s)];
+  out[0] = static_cast<char>('0' + (y >> fraction_bits));
   out[1] = '.';
-  return end;
+  out += 2;
+  for (int i = (s - 1) >> 1; i > 0; --i, out += 2) {
+    y = (y & fraction_mask) * 100;
+    std::memcpy(out, &digit_pairs[2 * (y >> fraction_bits)], 2);
+  }
+  if (((s - 1) & 1) != 0) *out++ = static_cast<char>('0' + ((y & fraction_mask) * 10 >> fraction_bits));
+  return out;
 }
 
 // "E", the sign and the digits of an exponent below 100 in magnitude, as
-// every single-precision exponent is: with Exp >= 3 always two digits
+// every exponent of the range is (about 10^-38 to 10^38): with Exp >= 3 always two digits
 // after Exp - 3 zeros.
 [[gnu::always_inline]] inline char* exponent_part(char* out, int value, int exp) {
   *out++ = 'E';
@@ -463,14 +488,11 @@ bool fixed_digits(image_state& st, real w, bool negative) {
 }  // namespace
 
 bool float_path_image(image_state& st, std::uint16_t sign_exponent, std::uint64_t significand) {
-  constexpr int bias = 16383;
-  constexpr std::uint64_t below_single = (1ull << 40) - 1;  // significand bits a single never sets
-  const int e = (sign_exponent & 0x7FFF) - bias;
-  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & below_single) != 0 ||
-      (significand & top_bit) == 0)
+  const int e = (sign_exponent & exponent_mask) - exponent_bias;
+  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & integer_bit) == 0)
     return false;
   const real w{e, significand};
-  const bool negative = (sign_exponent & 0x8000) != 0;
+  const bool negative = (sign_exponent & sign_bit) != 0;
   return st.exp != 0 ? exponent_image(st, w, negative) : fixed_digits(st, w, negative);
 }
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zeph::detail {
 
@@ -61,11 +62,18 @@ inline char* copy(char* out, const char* text, std::size_t length) {
 /// The shape depends on n alone, not on the sign, which is data: with
 /// n > 0 the last of n characters is the blank or the minus; otherwise a
 /// '-' is stored either way and kept only for a negative value (a digit
-/// always follows and overwrites it).
+/// always follows and overwrites it). Up to four blanks are one store of
+/// four: every image has at least three more characters after its blanks
+/// ("0.0" at the shortest), which overwrite the rest.
 inline char* blanks_and_sign(char* out, bool negative, int n) {
   const int minus = negative ? 1 : 0;
   if (n > 0) {
-    out = repeat(out, ' ', n);
+    if (n <= 4) {
+      std::memcpy(out, "    ", 4);
+      out += n;
+    } else {
+      out = repeat(out, ' ', n);
+    }
     out[-1] = static_cast<char>(' ' + ('-' - ' ') * minus);
     return out;
   }

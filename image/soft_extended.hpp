@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "extended_format.hpp"
+
 namespace zeph {
 
 class soft_extended {
@@ -28,7 +30,7 @@ class soft_extended {
   friend soft_extended operator/(soft_extended a, soft_extended b);
   friend soft_extended operator+(soft_extended a, soft_extended b);
   friend soft_extended operator-(soft_extended a) {
-    return {static_cast<std::uint16_t>(a.sign_exponent_ ^ 0x8000), a.significand_};
+    return {static_cast<std::uint16_t>(a.sign_exponent_ ^ detail::sign_bit), a.significand_};
   }
 
   friend bool operator<(soft_extended a, soft_extended b);

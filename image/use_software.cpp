@@ -2,9 +2,8 @@
 // not the 80-bit format, or on request. A long double of another format is
 // first rounded to a 64-bit significand, ties to even.
 #include <cmath>
-#include <cstring>
-#include <limits>
 
+#include "extended_format.hpp"
 #include "float_path.hpp"
 #include "image_detail.hpp"
 
@@ -14,16 +13,15 @@ namespace {
 constexpr int denormal_place = -16445;  // exponent of the last place of a denormal
 
 soft_extended to_soft(long double value) {
-  if constexpr (std::numeric_limits<long double>::digits == 64) {
-    std::uint64_t significand;
-    std::uint16_t top;
-    std::memcpy(&significand, &value, 8);
-    std::memcpy(&top, reinterpret_cast<const char*>(&value) + 8, 2);
-    return {top, significand};
+  if constexpr (detail::long_double_is_extended) {
+    const extended_bits bits = detail::encoding_of(value);
+    return {bits.sign_exponent, bits.significand};
   } else {
-    const std::uint16_t sign = std::signbit(value) ? 0x8000 : 0;
-    if (std::isnan(value)) return {static_cast<std::uint16_t>(sign | 0x7FFF), 0xC000000000000000u};
-    if (std::isinf(value)) return {static_cast<std::uint16_t>(sign | 0x7FFF), 0x8000000000000000u};
+    using detail::exponent_mask;
+    const std::uint16_t sign = std::signbit(value) ? detail::sign_bit : 0;
+    if (std::isnan(value))
+      return {static_cast<std::uint16_t>(sign | exponent_mask), detail::default_nan_significand};
+    if (std::isinf(value)) return {static_cast<std::uint16_t>(sign | exponent_mask), detail::integer_bit};
     if (value == 0) return {sign, 0};
     int exponent;
     std::frexp(std::fabs(value), &exponent);  // the magnitude is [0.5, 1) x 2^exponent
@@ -31,7 +29,7 @@ soft_extended to_soft(long double value) {
     const int place = exponent - 64 < denormal_place ? denormal_place : exponent - 64;
     const long double units = std::nearbyint(std::ldexp(std::fabs(value), -place));
     const soft_extended magnitude =
-        units == 0x1p64L ? soft_extended::from_scaled(1ull << 63, place + 1)
+        units == 0x1p64L ? soft_extended::from_scaled(detail::integer_bit, place + 1)
                          : soft_extended::from_scaled(static_cast<unsigned long long>(units), place);
     return sign != 0 ? -magnitude : magnitude;
   }

@@ -36,6 +36,9 @@ unsigned pending_fp_exceptions(const ucontext_t& context);
 /// True when the x87 status word shows a stack fault.
 bool is_fp_stack_fault(const ucontext_t& context);
 
+/// The interrupted code's stack pointer; 0 where the machine is not decoded.
+std::uintptr_t interrupted_stack_pointer(const ucontext_t& context);
+
 /// Clears the alignment-check flag, which an alignment fault leaves set.
 /// The handler calls it first, before any access that could be unaligned.
 void clear_alignment_check();

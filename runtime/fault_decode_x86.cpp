@@ -139,6 +139,10 @@ bool is_fp_stack_fault(const ucontext_t& context) {
   return (fp->swd & x87_stack_fault) != 0 && (fp->swd & ~fp->cwd & fp_flag::invalid) != 0;
 }
 
+std::uintptr_t interrupted_stack_pointer(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RSP]);
+}
+
 void clear_alignment_check() {
   // Bit 18 of RFLAGS, AC.
   asm volatile("pushfq\n\tandl $~0x40000, (%%rsp)\n\tpopfq" : : : "memory", "cc");

@@ -141,9 +141,14 @@ sigset_t fault_signal_set() {
 // kill, sigqueue, tgkill and the like give 0 or less.
 bool is_processor_fault(const siginfo_t& info) { return info.si_code > 0; }
 
-// The fault stack is in use only while the handler (or the throw leaving
-// it) runs, so an interrupted context on it is a fault of the handler.
-bool inside_handler(const ucontext_t& context) { return (context.uc_stack.ss_flags & SS_ONSTACK) != 0; }
+// The fault stack is in use only while a signal handler (this one, the
+// throw leaving it, or a handler of the program's own) runs, so a fault
+// interrupting code on it is a fault inside a handler.
+bool inside_handler(const ucontext_t& context) {
+  const std::uintptr_t sp = interrupted_stack_pointer(context);
+  const auto low = reinterpret_cast<std::uintptr_t>(self.stack);
+  return self.stack != nullptr && sp >= low && sp <= low + fault_stack_size;
+}
 
 // The default action again, and the signal raised again: it stays pending
 // while the handler runs (the handler blocks every fault signal) and ends

@@ -5,8 +5,6 @@
 // empty routines; a library user may install real ones.
 #pragma once
 
-#include <cstdio>
-
 namespace zeph {
 
 using hook = void (*)();
@@ -37,10 +35,6 @@ bool single_threaded();
 /// lock that its holder may take again.
 void take_global_lock();
 void release_global_lock();
-
-/// A C stream's own recursive lock, the one its C library functions take.
-void lock_stream(std::FILE* stream);
-void unlock_stream(std::FILE* stream);
 
 }  // namespace detail
 

@@ -1,12 +1,12 @@
 // The locks on Linux: the global lock, a statically initialised recursive
-// mutex; a stream's lock, the one stdio takes; and glibc's own record of
-// whether the process has ever had a second thread.
+// mutex; the plain lock under each file's recursive lock, a pthread mutex
+// in zeroed storage (which is PTHREAD_MUTEX_INITIALIZER); and glibc's own
+// record of whether the process has ever had a second thread.
 #include <pthread.h>
 #include <sys/single_threaded.h>
 
-#include <cstdio>
-
 #include "hooks.hpp"
+#include "recursive_lock.hpp"
 
 namespace zeph::detail {
 namespace {
@@ -22,8 +22,17 @@ void take_global_lock() { (void)pthread_mutex_lock(&global_mutex); }
 
 void release_global_lock() { (void)pthread_mutex_unlock(&global_mutex); }
 
-void lock_stream(std::FILE* stream) { flockfile(stream); }
+static_assert(sizeof(pthread_mutex_t) <= sizeof(plain_lock_storage) &&
+              alignof(pthread_mutex_t) <= alignof(plain_lock_storage));
 
-void unlock_stream(std::FILE* stream) { funlockfile(stream); }
+// A plain mutex fails only on misuse (unlocking one not held), which the
+// recursive lock above it never does.
+void plain_lock(plain_lock_storage& storage) noexcept {
+  (void)pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(storage.bytes));
+}
+
+void plain_unlock(plain_lock_storage& storage) noexcept {
+  (void)pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(storage.bytes));
+}
 
 }  // namespace zeph::detail

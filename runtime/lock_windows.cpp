@@ -1,13 +1,13 @@
 // The locks on Windows: the global lock, a critical section (recursive for
-// its holder); a stream's lock, the one the C library takes itself. Windows
+// its holder); the plain lock under each file's recursive lock, a slim
+// reader/writer lock in zeroed storage (which is SRWLOCK_INIT). Windows
 // keeps no record of whether a process has ever had a second thread that
-// could be read before the thread runs, so the lock is always taken: an
-// uncontended critical section costs a few instructions.
+// could be read before the thread runs, so the global lock is always taken:
+// an uncontended critical section costs a few instructions.
 #include <windows.h>
 
-#include <cstdio>
-
 #include "hooks.hpp"
+#include "recursive_lock.hpp"
 
 namespace zeph::detail {
 namespace {
@@ -23,6 +23,8 @@ CRITICAL_SECTION& global_section() {
   return global.section;
 }
 
+SRWLOCK* slim_lock(plain_lock_storage& storage) { return reinterpret_cast<SRWLOCK*>(storage.bytes); }
+
 }  // namespace
 
 bool single_threaded() { return false; }
@@ -31,8 +33,11 @@ void take_global_lock() { EnterCriticalSection(&global_section()); }
 
 void release_global_lock() { LeaveCriticalSection(&global_section()); }
 
-void lock_stream(std::FILE* stream) { _lock_file(stream); }
+static_assert(sizeof(SRWLOCK) <= sizeof(plain_lock_storage) &&
+              alignof(SRWLOCK) <= alignof(plain_lock_storage));
 
-void unlock_stream(std::FILE* stream) { _unlock_file(stream); }
+void plain_lock(plain_lock_storage& storage) noexcept { AcquireSRWLockExclusive(slim_lock(storage)); }
+
+void plain_unlock(plain_lock_storage& storage) noexcept { ReleaseSRWLockExclusive(slim_lock(storage)); }
 
 }  // namespace zeph::detail

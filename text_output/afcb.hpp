@@ -10,7 +10,18 @@
 #include <span>
 #include <zeph/text_io.hpp>
 
+#include "recursive_lock.hpp"
+
 namespace zeph {
+
+/// A file's own recursive lock (see file_lock.hpp). Copying a record gives
+/// the copy a lock of its own, so records keep their value semantics.
+struct record_lock {
+  detail::recursive_lock mutex;
+  record_lock() = default;
+  record_lock(const record_lock&) noexcept {}
+  record_lock& operator=(const record_lock&) noexcept { return *this; }
+};
 
 /// The control record common to all files.
 struct afcb {
@@ -33,6 +44,7 @@ struct afcb {
   shared_status_type shared_status = shared_status_type::YES;
   afcb* next = nullptr;  // open-file list, newest first
   afcb* prev = nullptr;
+  mutable record_lock lock;  // held by each operation on the file
 
  protected:
   afcb() = default;

@@ -1,6 +1,8 @@
 // Bringing the library up and down without the program frame: start-up in
 // its fixed order (run-time support, file layer, text layer) and shutdown,
-// which closes every open file once. Both are safe to call twice.
+// which closes every open file once. Both are safe to call twice, and from
+// any thread: the library's lock serialises them. Shut down only once the
+// other threads have stopped using the library's files.
 #pragma once
 
 #include <zeph/text_io.hpp>

@@ -3,6 +3,14 @@
 // long double and an extended encoding alike. The image is built in a
 // buffer of the call and goes to the file as one item, placed on a line by
 // `check_on_one_line`. Nothing here allocates.
+//
+// Threads: a put to a file is atomic on that file. Its placement (the
+// line check, and the new line it may start) and its bytes are one step,
+// so items from different threads may follow one another on a line but
+// never tear or overrun a bounded line. The image is built before the
+// file's lock is taken; the forms into a string take no lock and touch
+// nothing shared. The layout defaults below are plain variables: change
+// them before other threads use them, or not at all.
 #pragma once
 
 #include <concepts>

@@ -3,6 +3,18 @@
 // buffering, the current output, and text files over streams of the
 // caller's own. Every operation without a file argument works on the
 // current output.
+//
+// Threads: every operation may be called from any number of threads at
+// once. Each put of a character or a string, each new_line, and each read
+// or change of a counter or limit is atomic on its file: its checks, its
+// bytes and its counter updates never interleave with another thread's
+// operation on that file. Operations on different files run side by side.
+// Opening, closing, set_output, start-up and shutdown are serialised by
+// the library's lock. What stays the caller's part: a file must not be
+// used after some thread has closed it (close only what no other thread
+// still uses), and the functions of a stream of the caller's own run with
+// the file's lock held, so they must not wait for another thread that uses
+// the same file. A single-threaded process takes no lock at all.
 #pragma once
 
 #include <cstddef>
@@ -71,13 +83,20 @@ struct stream_options {
 };
 
 /// Opens a text file over `stream`, which the file then owns: closing the
-/// file closes the stream, unless another open file shares it (sharing YES).
+/// file closes the stream. A stream has one owner, or several files that
+/// all share it (sharing YES), and then the last of them to close closes
+/// it. A stream already under an open file where either refuses sharing
+/// (the standard files share theirs) fails with use_error and changes
+/// nothing.
 text_file open_text_file(std::FILE* stream, const stream_options& options = {});
 
 /// Closes `file` (completing an unfinished last line) and nulls the handle.
-/// A refused line terminator leaves the file open and the handle as it
-/// was; a refused close of the stream still releases the file and nulls the
-/// handle before device_error is raised.
+/// The file is closed whatever fails, with every kind of buffering: when
+/// the stream refuses the line terminator (device_error "a-textio:1194")
+/// or its close fails (device_error "s-fileio:272"), the stream is still
+/// released, the file leaves the open files and the handle is null before
+/// the first of those failures is raised. So no handle is left to a file
+/// half closed, and a close is never worth retrying.
 void close(text_file& file);
 
 /// Owns an open file and closes it when destroyed, like a unique_ptr does

@@ -4,6 +4,7 @@
 // codes, while a local object with a destructor is alive.
 #include <bit>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -134,6 +135,7 @@ constexpr kind kinds[] = {
     {"breakpoint", breakpoint},
     {"scoped-thread-divide", scoped_thread_divide},
     {"unscoped-thread-divide", unscoped_thread_divide},
+    {"on-fault-stack", [] { zeph::testing::fault_on_the_fault_stack(unmapped); }},
 };
 
 void (*chosen)() = nullptr;

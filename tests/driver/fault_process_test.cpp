@@ -104,6 +104,14 @@ TEST(fault_probe, faults_in_a_second_thread) {
   EXPECT_EQ(unscoped.status, windows ? static_cast<int>(0xC0000094) : 128 + SIGFPE);
 }
 
+TEST(fault_probe, a_fault_on_the_fault_stack_ends_by_its_signal) {
+  if (testing::current_platform() != platform::posix) GTEST_SKIP() << "signals and fault stacks are POSIX";
+  const auto result = testing::run_process({testing::program_path("zeph-fault-probe"), "on-fault-stack"});
+  EXPECT_EQ(result.out, " 3.49871E+01");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 128 + SIGSEGV);
+}
+
 TEST(fault_probe, unknown_kind_is_a_usage_error) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"meltdown"}, {"raise"}, {"raise", "12"}}) {
     std::vector<std::string> argv = {testing::program_path("zeph-fault-probe")};

@@ -100,6 +100,7 @@ TEST(hostile, heap_limit_too_small_for_start_up) {
 // = 1 no exception can be allocated at all.
 TEST(hostile, malloc_refused_from_call_n) {
   for (const program_case* program : {&demo, &image}) {
+    if (program == &demo && !ZEPH_DEMO_PRELOADS) continue;  // linked fully static: the shim never loads
     bool ran_normally = false;
     for (int n = 1; n <= 40 && !ran_normally; ++n) {
       SCOPED_TRACE(::testing::Message() << program->name << ", malloc refused from call " << n);

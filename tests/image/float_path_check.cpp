@@ -2,8 +2,13 @@
 // encodings (or every k-th) and every layout class the path serves, the
 // path's image against the full routine's on the x87 unit. Fore (0 to 3)
 // and Exp (1 to 4 in the exponent layout) vary with the encoding's low
-// bits, so that every pair meets every kind of value. Usage:
-// zeph-float-check [threads [stride]]. Exit status 1 on any difference.
+// bits, so that every pair meets every kind of value. With --wide, n
+// extended values with all 64 significand bits instead: half at random in
+// the served binades, half within 64 last places of a power of ten or of a
+// boundary where the half carries. Usage:
+//   zeph-float-check [threads [stride]]
+//   zeph-float-check --wide n [threads]
+// Exit status 1 on any difference.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "extended_format.hpp"
 #include "float_path.hpp"
+#include "float_samples.hpp"
 #include "image_detail.hpp"
 
 namespace {
@@ -40,8 +47,8 @@ long double widened(std::uint32_t bits) {
 }
 
 // One encoding under one layout; prints the first few differences.
-void check_one(std::uint32_t bits, layout l, tally& count, std::uint64_t& served, std::uint64_t& fallbacks) {
-  const zeph::extended_bits x = zeph::to_extended_bits(widened(bits));
+void check_one(zeph::extended_bits x, std::uint32_t bits, layout l, tally& count, std::uint64_t& served,
+               std::uint64_t& fallbacks) {
   char fast[zeph::max_image_length], full[zeph::max_image_length];
   const int fore = static_cast<int>(bits >> 2 & 3);
   const int exp = l.exp == 0 ? 0 : 1 + static_cast<int>(bits & 3);
@@ -51,27 +58,75 @@ void check_one(std::uint32_t bits, layout l, tally& count, std::uint64_t& served
     return;
   }
   ++served;
-  const std::size_t length =
-      zeph::detail::full_image_hardware(widened(bits), full, 0, static_cast<zeph::field>(fore),
-                                        static_cast<zeph::field>(l.aft), static_cast<zeph::field>(exp));
+  const std::size_t length = zeph::detail::full_image_hardware(
+      zeph::detail::long_double_of(x), full, 0, static_cast<zeph::field>(fore),
+      static_cast<zeph::field>(l.aft), static_cast<zeph::field>(exp));
   if (length == st.fill && std::memcmp(fast, full, length) == 0) return;
   if (count.differences++ < 20)
-    std::printf("0x%08X fore %d aft %d exp %d: fast \"%.*s\" full \"%.*s\"\n", bits, fore, l.aft, exp,
-                static_cast<int>(st.fill), fast, static_cast<int>(length), full);
+    std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\" full \"%.*s\"\n", x.sign_exponent,
+                static_cast<unsigned long long>(x.significand), fore, l.aft, exp, static_cast<int>(st.fill),
+                fast, static_cast<int>(length), full);
 }
 
 void check_range(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
                  const std::vector<layout>& layouts, tally& count) {
   std::uint64_t served = 0, fallbacks = 0;
   for (std::uint64_t bits = begin; bits < end; bits += stride)
-    for (const layout l : layouts) check_one(static_cast<std::uint32_t>(bits), l, count, served, fallbacks);
+    for (const layout l : layouts) {
+      const auto single = static_cast<std::uint32_t>(bits);
+      check_one(zeph::to_extended_bits(widened(single)), single, l, count, served, fallbacks);
+    }
   count.served += served;
   count.fallbacks += fallbacks;
+}
+
+std::uint64_t mix(std::uint64_t z) {  // a fixed scramble of the index
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+zeph::extended_bits wide_value(std::uint64_t i, const std::vector<zeph::soft_extended>& centres) {
+  const std::uint64_t r = mix(i), t = mix(r);
+  const auto sign = static_cast<std::uint16_t>((t & 1) << 15);
+  if ((i & 1) == 0)
+    return {static_cast<std::uint16_t>(sign | (16383 - 126 + (t >> 1) % 254)), r | 1ull << 63};
+  const zeph::soft_extended c = centres[(t >> 1) % centres.size()];
+  const std::uint64_t sig = c.significand() + (r % 129) - 64;
+  return {static_cast<std::uint16_t>(sign | c.sign_exponent()), sig | 1ull << 63};
+}
+
+int check_wide(std::uint64_t n, unsigned threads) {
+  const auto layouts = served_layouts();
+  const auto centres = zeph::testing::boundary_centres();
+  tally count;
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      std::uint64_t served = 0, fallbacks = 0;
+      for (std::uint64_t i = t; i < n; i += threads) {
+        const zeph::extended_bits x = wide_value(i, centres);
+        for (const layout l : layouts)
+          check_one(x, static_cast<std::uint32_t>(x.significand >> 11), l, count, served, fallbacks);
+      }
+      count.served += served;
+      count.fallbacks += fallbacks;
+    });
+  for (auto& t : pool) t.join();
+  std::printf("wide values %llu, layouts %zu, served %llu, fallbacks %llu, differences %llu\n",
+              static_cast<unsigned long long>(n), layouts.size(),
+              static_cast<unsigned long long>(count.served.load()),
+              static_cast<unsigned long long>(count.fallbacks.load()),
+              static_cast<unsigned long long>(count.differences.load()));
+  return count.differences == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--wide")
+    return check_wide(std::strtoull(argv[2], nullptr, 0),
+                      argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 6);
   const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 6;
   const std::uint64_t stride = argc > 2 ? std::strtoull(argv[2], nullptr, 0) : 1;
   if (threads == 0 || stride == 0) {

@@ -8,8 +8,7 @@
 namespace zeph {
 namespace {
 
-std::string full_software(std::uint32_t bits, testing::float_layout l) {
-  const extended_bits x = to_extended_bits(std::bit_cast<float>(bits));
+std::string full_software(extended_bits x, testing::float_layout l) {
   std::string text(max_image_length, '\0');
   text.resize(detail::full_image_software({x.sign_exponent, x.significand}, text.data(), 0,
                                           static_cast<field>(l.fore), static_cast<field>(l.aft),
@@ -27,12 +26,28 @@ TEST(float_path, gives_the_full_routines_bytes_on_the_samples) {
         continue;
       }
       ++served;
-      ASSERT_EQ(fast, full_software(bits, l)) << std::hex << "bits 0x" << bits << std::dec << " layout "
-                                              << l.fore << ',' << l.aft << ',' << l.exp;
+      ASSERT_EQ(fast, full_software(to_extended_bits(std::bit_cast<float>(bits)), l))
+          << std::hex << "bits 0x" << bits << std::dec << " layout " << l.fore << ',' << l.aft << ','
+          << l.exp;
     }
   }
   EXPECT_GT(served, 100000u);
   EXPECT_GT(fallbacks, 0u);  // the carries, subnormals, zeros and specials
+}
+
+TEST(float_path, gives_the_full_routines_bytes_on_wide_significands) {
+  std::size_t served = 0;
+  for (const extended_bits x : testing::wide_samples(20000)) {
+    for (const auto l : testing::float_layouts(static_cast<std::uint32_t>(x.significand >> 11))) {
+      const std::string fast = testing::fast_image(x, l);
+      if (fast.empty()) continue;
+      ++served;
+      ASSERT_EQ(fast, full_software(x, l))
+          << std::hex << "encoding " << x.sign_exponent << ' ' << x.significand << std::dec << " layout "
+          << l.fore << ',' << l.aft << ',' << l.exp;
+    }
+  }
+  EXPECT_GT(served, 500000u);
 }
 
 TEST(float_path, leaves_other_values_and_layouts_to_the_full_routine) {
@@ -47,10 +62,10 @@ TEST(float_path, leaves_other_values_and_layouts_to_the_full_routine) {
   // 9.9999 under Aft 2 carries into a new digit: the full routine's case.
   EXPECT_EQ(testing::fast_image(0x411FFF97u, {2, 2, 3}), "");
   EXPECT_EQ(testing::fast_image(0x420BF2D7u, {2, 5, 3}), " 3.49871E+01");
-  // A long double that is no single: the path takes only 24-bit significands.
-  char out[64];
-  detail::image_state st(out, 0, 2, 5, 3);
-  EXPECT_FALSE(detail::float_path_image(st, 0x4004, 0x8BF2D70000000001u));
+  // Binades beyond those of the normal singles, and an unnormal.
+  EXPECT_EQ(testing::fast_image(extended_bits{16383 + 128, 1ull << 63}, {2, 5, 3}), "");
+  EXPECT_EQ(testing::fast_image(extended_bits{16383 - 127, ~0ull}, {2, 5, 3}), "");
+  EXPECT_EQ(testing::fast_image(extended_bits{16383, 1ull << 62}, {2, 5, 3}), "");
 }
 
 }  // namespace

@@ -1,20 +1,24 @@
-// Single-precision encodings for the sampled check of the fast path: every
-// k-th encoding, the floats next to each power of ten and next to each
-// boundary where the added half carries into a new digit (the fast path's
-// fallbacks and the edges of its one-product route), and the edges of the
-// format. Each comes in both signs, under every served layout with Fore 0
-// to 3 and Exp 1 to 4 varying among them.
+// Encodings for the sampled check of the fast path. Singles: every k-th
+// encoding, the floats next to each power of ten and next to each boundary
+// where the added half carries into a new digit (the fast path's fallbacks
+// and the edges of its one-product route), and the edges of the format,
+// each in both signs. Extended values of the same binades with all 64
+// significand bits: random ones, and those within a few last places of the
+// same powers and boundaries. Each goes under every served layout, with
+// Fore 0 to 3 and Exp 1 to 4 varying among them.
 #pragma once
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "float_path.hpp"
 #include "image_detail.hpp"
+#include "soft_extended.hpp"
 
 namespace zeph::testing {
 
@@ -42,6 +46,44 @@ inline std::vector<std::uint32_t> float_samples(std::uint32_t stride) {
   return samples;
 }
 
+// 10^j in the extended format to within a few last places.
+inline soft_extended near_power_of_ten(int j) {
+  const soft_extended ten = soft_extended::from_integer(10);
+  soft_extended x = soft_extended::from_integer(1);
+  for (int i = 0; i < (j < 0 ? -j : j); ++i) x = j < 0 ? x / ten : x * ten;
+  return x;
+}
+
+/// Each 10^j of the range and each (10^s - 0.5) x 10^(j-s), s from 1 to 18,
+/// to within a few last places.
+inline std::vector<soft_extended> boundary_centres() {
+  std::vector<soft_extended> centres;
+  const soft_extended half = soft_extended::from_scaled(1, -1);
+  for (int j = -37; j <= 38; ++j) {
+    centres.push_back(near_power_of_ten(j));
+    for (int s = 1; s <= 18; ++s) {
+      const auto whole = static_cast<std::uint64_t>(near_power_of_ten(s).truncate());
+      centres.push_back(soft_extended::from_integer(2 * whole - 1) * half * near_power_of_ten(j - s));
+    }
+  }
+  return centres;
+}
+
+inline std::vector<extended_bits> wide_samples(std::size_t random_count) {
+  std::vector<extended_bits> samples;
+  std::mt19937_64 random(2024);
+  for (std::size_t i = 0; i < random_count; ++i) {
+    const auto top = static_cast<std::uint16_t>((16383 - 126 + static_cast<int>(random() % 254)) |
+                                                (i % 2 == 0 ? 0 : 0x8000));
+    samples.push_back({top, random() | 1ull << 63});
+  }
+  for (const soft_extended c : boundary_centres())
+    for (int d = -4; d <= 4; ++d)
+      if (const std::uint64_t sig = c.significand() + static_cast<std::uint64_t>(d); (sig >> 63) != 0)
+        samples.push_back({c.sign_exponent(), sig});
+  return samples;
+}
+
 struct float_layout {
   int fore, aft, exp;
 };
@@ -56,13 +98,16 @@ inline std::vector<float_layout> float_layouts(std::uint32_t bits) {
 }
 
 /// The fast path's image, or "" when it leaves the value to the full routine.
-inline std::string fast_image(std::uint32_t bits, float_layout l) {
-  const extended_bits x = to_extended_bits(std::bit_cast<float>(bits));
+inline std::string fast_image(extended_bits x, float_layout l) {
   std::string text(max_image_length, '\0');
   detail::image_state st(text.data(), 0, l.fore, l.aft, l.exp);
   if (!detail::float_path_image(st, x.sign_exponent, x.significand)) return {};
   text.resize(st.fill);
   return text;
+}
+
+inline std::string fast_image(std::uint32_t bits, float_layout l) {
+  return fast_image(to_extended_bits(std::bit_cast<float>(bits)), l);
 }
 
 }  // namespace zeph::testing

@@ -13,6 +13,7 @@
 #include <string>
 #include <zeph/failure.hpp>
 
+#include "extended_format.hpp"
 #include "float_samples.hpp"
 #include "image_detail.hpp"
 #include "worked_examples.hpp"
@@ -21,21 +22,11 @@
 namespace zeph {
 namespace {
 
-long double hard(soft_extended x) {
-  long double value = 0;
-  const std::uint64_t significand = x.significand();
-  const std::uint16_t top = x.sign_exponent();
-  std::memcpy(&value, &significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&value) + 8, &top, 2);
-  return value;
-}
+long double hard(soft_extended x) { return detail::long_double_of({x.sign_exponent(), x.significand()}); }
 
 soft_extended soft(long double x) {
-  std::uint64_t significand;
-  std::uint16_t top;
-  std::memcpy(&significand, &x, 8);
-  std::memcpy(&top, reinterpret_cast<const char*>(&x) + 8, 2);
-  return {top, significand};
+  const extended_bits bits = detail::encoding_of(x);
+  return {bits.sign_exponent, bits.significand};
 }
 
 bool is_nan(soft_extended x) {
@@ -186,7 +177,7 @@ TEST(soft_extended, both_paths_give_the_same_images) {
   }
 }
 
-// The single-precision fast path against the x87 routine on the samples.
+// The fast path against the x87 routine on the samples, singles and wide.
 TEST(soft_extended, float_path_gives_the_x87_bytes_on_the_samples) {
   std::size_t served = 0;
   for (const std::uint32_t bits : testing::float_samples(1u << 18 | 7)) {
@@ -203,6 +194,18 @@ TEST(soft_extended, float_path_gives_the_x87_bytes_on_the_samples) {
     }
   }
   EXPECT_GT(served, 100000u);
+  for (const extended_bits x : testing::wide_samples(20000)) {
+    for (const auto l : testing::float_layouts(static_cast<std::uint32_t>(x.significand >> 11))) {
+      const std::string fast = testing::fast_image(x, l);
+      if (fast.empty()) continue;
+      std::string full(max_image_length, '\0');
+      full.resize(detail::full_image_hardware(hard({x.sign_exponent, x.significand}), full.data(), 0,
+                                              static_cast<field>(l.fore), static_cast<field>(l.aft),
+                                              static_cast<field>(l.exp)));
+      ASSERT_EQ(fast, full) << std::hex << "encoding " << x.sign_exponent << ' ' << x.significand << std::dec
+                            << " layout " << l.fore << ',' << l.aft << ',' << l.exp;
+    }
+  }
 }
 
 }  // namespace

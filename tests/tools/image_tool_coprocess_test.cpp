@@ -1,10 +1,15 @@
-// zeph-image driven a line at a time through pipes, as a coprocess is: each
-// answer arrives before the input ends. POSIX pipes and processes.
+// zeph-image through POSIX pipes and processes: driven a line at a time as
+// a coprocess is, each answer arriving before the input ends; and its peak
+// memory on an endless line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -73,6 +78,41 @@ class coprocess {
   int input_ = -1;
   int output_ = -1;
 };
+
+// The peak resident memory in KiB of zeph-image reading `path`, and its
+// exit status.
+std::pair<long, int> peak_memory_reading(const std::string& path) {
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int in = open(path.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
+    const std::string program = testing::program_path("zeph-image");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
+  return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A line of 64 MiB is failed and skipped a block at a time: the tool's
+// memory stays far below the line's size.
+TEST(image_tool, an_endless_line_takes_bounded_memory) {
+  const std::string path = ::testing::TempDir() + "zeph_image_long_line.txt";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "1\n";
+    const std::string chunk(1 << 20, '7');
+    for (int i = 0; i < 64; ++i) file << chunk;
+    file << "\n2\n";
+  }
+  const auto [peak_kib, status] = peak_memory_reading(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(status, 1);
+  EXPECT_LT(peak_kib, 32 * 1024);
+}
 
 TEST(image_tool, answers_each_line_before_the_input_ends) {
   coprocess tool;

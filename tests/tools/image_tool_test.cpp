@@ -201,6 +201,12 @@ TEST(image_tool, command_lines) {
        " 1.00000E+00\n\n 2.00000E+00\n\n",
        "zeph-image: line 2: longer than 4096 characters\nzeph-image: line 4: longer than 4096 characters\n",
        1},
+      // Short lines where a bit-pattern line would end are lines of their own.
+      {{},
+       "0\n12345678\n0x\n3080000\n",
+       " 0.00000E+00\n 1.23457E+07\n\n 3.08000E+06\n",
+       "zeph-image: line 3: a bit pattern needs 8 hex digits (single) or 20 (extended)\n",
+       1},
       {{std::string(5000, '1')},
        "",
        "\n",
@@ -243,6 +249,35 @@ TEST(image_tool, a_refused_start_up_is_reported) {
   }
   EXPECT_EQ(run_tool({"1.5"}, "", "", {"ZEPH_MEMORY_LIMIT=11"}).status, 0);
 }
+
+#ifdef ZEPH_MALLOC_FAIL_LIBRARY
+// A malloc refused from call N on, for every N until the run needs no
+// more: each mode either runs as without the refusal or ends with the
+// tool's storage_error report and status 1, whether or not the C++ run-time
+// could still allocate the exception.
+TEST(image_tool, a_refused_malloc_is_a_storage_error) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"1.5"}, {"-f", "-"}, {"--table", "1.5"}, {"--help"}};
+  std::string preload = "LD_PRELOAD=";
+  preload += ZEPH_MALLOC_FAIL_LIBRARY;
+  for (const auto& args : commands) {
+    const auto normal = run_tool(args, "2\n");
+    bool ran_normally = false;
+    for (int n = 1; n <= 400 && !ran_normally; ++n) {
+      SCOPED_TRACE(args.front() + ", malloc refused from call " + std::to_string(n));
+      const auto result = run_tool(args, "2\n", "", {preload, "ZEPH_MALLOC_FAIL_FROM=" + std::to_string(n)});
+      ran_normally = result.status == 0;
+      if (ran_normally) {
+        EXPECT_EQ(result.out, normal.out);
+      } else {
+        EXPECT_EQ(result.err, "zeph-image: raised STORAGE_ERROR : heap exhausted\n");
+        EXPECT_EQ(result.status, 1);
+      }
+    }
+    EXPECT_TRUE(ran_normally) << args.front();
+  }
+}
+#endif
 
 TEST(image_tool, short_options_are_the_long_ones) {
   EXPECT_EQ(run_tool({"-h"}).out, run_tool({"--help"}).out);

@@ -80,9 +80,8 @@ bool fast_line(std::string_view line, const layout& shape) {
   float single;
   std::memcpy(&single, &bits, sizeof single);
   char* at = output_room(3 * 255 + 3);
-  const std::size_t length =
-      set_image_real(static_cast<long double>(single), at, 0, static_cast<field>(shape.fore),
-                     static_cast<field>(shape.aft), static_cast<field>(shape.exp));
+  const std::size_t length = set_image_real(to_extended_bits(single), at, 0, static_cast<field>(shape.fore),
+                                            static_cast<field>(shape.aft), static_cast<field>(shape.exp));
   at[length] = '\n';
   commit_output(length + 1);
   return true;
@@ -124,12 +123,11 @@ class line_reader {
   line_reader(std::string_view file, const layout& shape, bool extended)
       : file_(file), shape_(shape), extended_(extended) {}
 
-  // Takes the lines completed by `got` more bytes at buffer()[kept_].
+  // Takes the lines that `got` more bytes, read into room(), complete.
   void take(std::size_t got) {
     const char* const end = line_buffer.data() + kept_ + got;
     const char* start = line_buffer.data();
-    while (const void* found = std::memchr(start, '\n', static_cast<std::size_t>(end - start))) {
-      const char* const stop = static_cast<const char*>(found);
+    while (const char* const stop = next_line(start, end)) {
       line({start, static_cast<std::size_t>(stop - start)});
       skipping_ = false;
       start = stop + 1;
@@ -147,6 +145,19 @@ class line_reader {
   void fail() { ok_ = false; }
 
  private:
+  // Runs the lines of bit patterns at `start`, the common ones in bulk,
+  // without searching for their ends (the hex digits are no line end); then
+  // returns the end of the next line, or null when it is incomplete.
+  const char* next_line(const char*& start, const char* end) {
+    constexpr std::size_t pattern = 10;
+    while (!skipping_ && static_cast<std::size_t>(end - start) > pattern && start[pattern] == '\n' &&
+           fast_line({start, pattern}, shape_)) {
+      ++number_;
+      start += pattern + 1;
+    }
+    return static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+  }
+
   void line(std::string_view text) {
     if (skipping_) return;
     const place where{file_, "line", ++number_};

@@ -3,6 +3,7 @@
 #include "value.hpp"
 
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -100,7 +101,11 @@ bool is_special_word(std::string_view text) {
 bool eight_hex_digits(const char* text, std::uint32_t& bits) {
   constexpr std::uint64_t ones = 0x0101010101010101, tops = ones * 0x80;
   std::uint64_t word = 0;
-  for (int i = 0; i < 8; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << 8 * i;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, text, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << 8 * i;
+  }
   const std::uint64_t lower = word | ones * 0x20;
   const std::uint64_t digit = (word + ones * (0x80 - '0')) & (ones * (0x80 + '9') - word);
   const std::uint64_t letter = (lower + ones * (0x80 - 'a')) & (ones * (0x80 + 'f') - lower);
