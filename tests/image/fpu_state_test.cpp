@@ -49,6 +49,19 @@ void raise_in_the_routine() {
   EXPECT_THROW(testing::image(extended(0x3FFF, 0x4000000000000000), 2, 5, 3), failure);
 }
 
+// Unmasks invalid operation in both units, and masks everything again, as
+// glibc's feenableexcept and fedisableexcept do; by hand, since other C
+// libraries lack them.
+void unmask_invalid() {
+  set_control_word(static_cast<std::uint16_t>(control_word() & ~0x0001));
+  _mm_setcsr(_mm_getcsr() & ~0x0080u);
+}
+
+void mask_all() {
+  set_control_word(static_cast<std::uint16_t>(control_word() | 0x003F));
+  _mm_setcsr(_mm_getcsr() | 0x1F80u);
+}
+
 struct setting {
   const char* name;
   std::function<void()> apply;
@@ -59,13 +72,13 @@ TEST(fpu_state, the_callers_state_is_kept_and_no_byte_changes) {
   const setting settings[] = {
       {"rounding upward", [] { std::fesetround(FE_UPWARD); }},
       {"rounding toward zero", [] { std::fesetround(FE_TOWARDZERO); }},
-      {"invalid operation unmasked", [] { feenableexcept(FE_INVALID); }},
+      {"invalid operation unmasked", [] { unmask_invalid(); }},
       {"53-bit precision",
        [] { set_control_word(static_cast<std::uint16_t>((initial_control_word & ~0x0300) | 0x0200)); }},
       {"all three",
        [] {
          std::fesetround(FE_UPWARD);
-         feenableexcept(FE_INVALID);
+         unmask_invalid();
          set_control_word(static_cast<std::uint16_t>((control_word() & ~0x0300) | 0x0200));
        }},
   };
@@ -79,7 +92,7 @@ TEST(fpu_state, the_callers_state_is_kept_and_no_byte_changes) {
     raise_in_the_routine();
     EXPECT_EQ(control_word(), word);
     EXPECT_EQ(_mm_getcsr(), mxcsr);
-    fedisableexcept(FE_ALL_EXCEPT);
+    mask_all();
     std::fesetround(FE_TONEAREST);
     set_control_word(initial_control_word);
   }
