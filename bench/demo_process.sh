@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The demonstration as a whole process against a minimal C program that
-# makes the same stdio calls: instructions under callgrind (repeatable) and
-# peak resident memory. Usage: bench/demo_process.sh [build-dir]
+# makes the same stdio calls, linked statically as zeph-demo is:
+# instructions under callgrind (repeatable) and peak resident memory.
+# Usage: bench/demo_process.sh [build-dir]
 set -euo pipefail
 build=${1:-build/default}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-gcc -O2 "$here/demo_peer.c" -o "$work/demo_peer"
+gcc -O2 -static "$here/demo_peer.c" -o "$work/demo_peer"
 gcc -O2 "$here/peak_rss.c" -o "$work/peak_rss"
 
 instructions() {

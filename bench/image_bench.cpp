@@ -13,6 +13,7 @@
 #include <zeph/library.hpp>
 #include <zeph/real_io.hpp>
 
+#include "extended_format.hpp"
 #include "image_detail.hpp"
 
 namespace {
@@ -50,11 +51,19 @@ const std::vector<long double>& wide_inputs() {
     for (const long double x : inputs()) {
       zeph::extended_bits bits = zeph::to_extended_bits(x);
       bits.significand |= random() >> 24;
-      long double wide = 0;
-      std::memcpy(&wide, &bits.significand, 8);
-      std::memcpy(reinterpret_cast<char*>(&wide) + 8, &bits.sign_exponent, 2);
-      v.push_back(wide);
+      v.push_back(zeph::detail::long_double_of(bits));
     }
+    return v;
+  }();
+  return values;
+}
+
+// The same values scaled by 2^300: beyond the single-precision binades, so
+// that every one takes the extended arithmetic itself.
+const std::vector<long double>& far_inputs() {
+  static const std::vector<long double> values = [] {
+    std::vector<long double> v;
+    for (const long double x : wide_inputs()) v.push_back(x * 0x1p300L);
     return v;
   }();
   return values;
@@ -113,6 +122,16 @@ void zeph_image_wide(benchmark::State& state, zeph::field fore, zeph::field aft,
          [=](long double v, char* out) { return zeph::set_image_real(v, out, 0, fore, aft, exp); });
 }
 
+void zeph_image_far(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
+  run_on(state, far_inputs(),
+         [=](long double v, char* out) { return zeph::set_image_real(v, out, 0, fore, aft, exp); });
+}
+
+void c_printf_far(benchmark::State& state, const char* format) {
+  run_on(state, far_inputs(),
+         [=](long double v, char* out) { return std::size_t(std::snprintf(out, 1000, format, v)); });
+}
+
 void c_printf_wide(benchmark::State& state, const char* format) {
   run_on(state, wide_inputs(),
          [=](long double v, char* out) { return std::size_t(std::snprintf(out, 1000, format, v)); });
@@ -121,11 +140,8 @@ void c_printf_wide(benchmark::State& state, const char* format) {
 // The software extended path on the same values, for the ratio of the two.
 void zeph_image_software(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
   run(state, [=](long double v, char* out) {
-    std::uint64_t significand;
-    std::uint16_t top;
-    std::memcpy(&significand, &v, 8);
-    std::memcpy(&top, reinterpret_cast<const char*>(&v) + 8, 2);
-    return zeph::detail::set_image_software({top, significand}, out, 0, fore, aft, exp);
+    const zeph::extended_bits bits = zeph::detail::encoding_of(v);
+    return zeph::detail::set_image_software({bits.sign_exponent, bits.significand}, out, 0, fore, aft, exp);
   });
 }
 
@@ -159,6 +175,8 @@ BENCHMARK_CAPTURE(zeph_float_image, fore2_aft5_exp3, 2, 5, 3);
 BENCHMARK_CAPTURE(zeph_float_image, fore2_aft3_exp0, 2, 3, 0);
 BENCHMARK_CAPTURE(zeph_image_wide, fore2_aft5_exp3, 2, 5, 3);
 BENCHMARK_CAPTURE(c_printf_wide, Le5, "%.5Le");
+BENCHMARK_CAPTURE(zeph_image_far, fore2_aft5_exp3, 2, 5, 3);
+BENCHMARK_CAPTURE(c_printf_far, Le5, "%.5Le");
 
 BENCHMARK_CAPTURE(zeph_image, fore2_aft5_exp3, 2, 5, 3);
 BENCHMARK_CAPTURE(zeph_image_software, fore2_aft5_exp3, 2, 5, 3);
@@ -171,6 +189,7 @@ BENCHMARK_CAPTURE(zeph_image, fore2_aft3_exp0, 2, 3, 0);
 BENCHMARK_CAPTURE(zeph_image_software, fore2_aft3_exp0, 2, 3, 0);
 BENCHMARK_CAPTURE(c_printf, Lf3, "%.3Lf");
 BENCHMARK_CAPTURE(to_chars_long_double, fixed3, std::chars_format::fixed, 3);
+BENCHMARK_CAPTURE(to_chars_double, fixed3_double, std::chars_format::fixed, 3);
 
 BENCHMARK_CAPTURE(zeph_image, fore2_aft17_exp3, 2, 17, 3);
 BENCHMARK_CAPTURE(zeph_image_software, fore2_aft17_exp3, 2, 17, 3);

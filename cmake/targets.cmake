@@ -32,6 +32,11 @@ function(zeph_target_settings target)
   endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # One section per function and object, so that a program's link can drop
+  # what it never reaches (--gc-sections).
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  endif()
   if(ZEPH_WERROR)
     target_compile_options(${target} PRIVATE -Wpedantic -Werror)
   endif()

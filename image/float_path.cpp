@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstring>
 
+#include "extended_format.hpp"
 #include "image_write.hpp"
 #include "search_paths.hpp"
 
@@ -44,8 +45,6 @@ constexpr auto powers = [] {
   for (int k = 0; k <= top_power; ++k) table[k] = make_power(k);
   return table;
 }();
-
-constexpr std::uint64_t top_bit = 1ull << 63;
 
 // floor(e x log10 2), exactly over the exponents that reach it.
 constexpr int decimal_exponent_floor(int e) { return (e * 78913) >> 18; }
@@ -134,8 +133,8 @@ constexpr bool less(real a, real b) {
   e -= low;
   std::uint64_t kept = static_cast<std::uint64_t>(p >> 64);
   const auto rest = static_cast<std::uint64_t>(p);
-  kept += rest > top_bit - (kept & 1);
-  if (kept == 0) return {e + 1, top_bit};  // rounded up into the next binade
+  kept += rest > integer_bit - (kept & 1);
+  if (kept == 0) return {e + 1, integer_bit};  // rounded up into the next binade
   return {e, kept};
 }
 
@@ -163,24 +162,24 @@ constexpr bool less(real a, real b) {
   r -= d & (0 - under);
   const int e = x.e - powers[k].value.e - 1 + static_cast<int>(shifted);
   q += (r >> 63 | ((r << 1) + (q & 1) > d)) != 0;  // 2r + last bit > d; 2r >= 2^64 passes it
-  if (q == 0) return {e + 1, top_bit};
+  if (q == 0) return {e + 1, integer_bit};
   return {e, q};
 }
 
 // x + 0.5, rounded.
 [[gnu::always_inline]] inline real add_half(real x) {
   if (x.e >= -1) {  // the half is a whole number of x's last places (x below 2^62)
-    const std::uint64_t sum = x.s + (top_bit >> (x.e + 1));
+    const std::uint64_t sum = x.s + (integer_bit >> (x.e + 1));
     if (sum >= x.s) return {x.e, sum};
     // Carried out of 64 bits: one bit is rounded off, ties to even.
-    std::uint64_t kept = sum >> 1 | top_bit;
+    std::uint64_t kept = sum >> 1 | integer_bit;
     kept += sum & kept & 1;
     return {x.e + 1, kept};
   }
   // Below the half: the sum lies in [0.5, 1], with x's bits below the
   // half's last place (2^-64) rounded away.
   const int shift = -1 - x.e;
-  std::uint64_t kept = top_bit;
+  std::uint64_t kept = integer_bit;
   bool round_bit = false, sticky = false;
   if (shift < 64) {
     kept += x.s >> shift;
@@ -188,10 +187,10 @@ constexpr bool less(real a, real b) {
     sticky = (x.s & ((1ull << (shift - 1)) - 1)) != 0;
   } else if (shift == 64) {
     round_bit = true;
-    sticky = (x.s & (top_bit - 1)) != 0;
+    sticky = (x.s & (integer_bit - 1)) != 0;
   }
   kept += round_bit && (sticky || (kept & 1) != 0);
-  if (kept == 0) return {0, top_bit};
+  if (kept == 0) return {0, integer_bit};
   return {-1, kept};
 }
 
@@ -489,11 +488,11 @@ bool fixed_digits(image_state& st, real w, bool negative) {
 }  // namespace
 
 bool float_path_image(image_state& st, std::uint16_t sign_exponent, std::uint64_t significand) {
-  constexpr int bias = 16383;
-  const int e = (sign_exponent & 0x7FFF) - bias;
-  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & top_bit) == 0) return false;
+  const int e = (sign_exponent & exponent_mask) - exponent_bias;
+  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & integer_bit) == 0)
+    return false;
   const real w{e, significand};
-  const bool negative = (sign_exponent & 0x8000) != 0;
+  const bool negative = (sign_exponent & sign_bit) != 0;
   return st.exp != 0 ? exponent_image(st, w, negative) : fixed_digits(st, w, negative);
 }
 

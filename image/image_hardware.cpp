@@ -1,7 +1,6 @@
 // The image routine over the x87 unit's extended arithmetic: long double
 // on x86 with GCC, computed with a 64-bit significand and round to nearest.
 #include <array>
-#include <cstring>
 
 #include "image_steps.hpp"
 #include "x87.hpp"
@@ -29,17 +28,35 @@ struct x87 {
     return __builtin_fabsl(value);
   }  // clears the sign, any encoding
 
-  // The word is set only when it differs, as setting it is slow.
-  static void enter() {
-    if (control_word() != initial_control_word) set_control_word(initial_control_word);
-  }
+  // The image is computed under the initial control word. A caller's other
+  // word (precision, rounding, masks) is given back with its status flags
+  // when the scope ends, on return or while a failure propagates, so that
+  // neither its rounding mode nor its unmasked exceptions touch the image
+  // and none of the image's flags reach it. Switching is slow, so it is
+  // done only when the words differ. MXCSR is never touched.
+  class unit_scope {
+   public:
+    unit_scope() : switched_(control_word() != initial_control_word) {
+      if (switched_) {
+        asm volatile("fnstenv %0" : "=m"(environment_) : : "memory");
+        set_control_word(initial_control_word);
+      }
+    }
+    ~unit_scope() {
+      if (switched_) asm volatile("fldenv %0" : : "m"(environment_) : "memory");
+    }
+    unit_scope(const unit_scope&) = delete;
+    unit_scope& operator=(const unit_scope&) = delete;
+
+   private:
+    std::array<std::uint32_t, 7> environment_;  // the 28-byte protected-mode layout
+    bool switched_;
+  };
 
   static encoding decode(long double value) {
-    std::uint16_t top;
-    std::uint64_t significand;
-    std::memcpy(&top, reinterpret_cast<const char*>(&value) + 8, 2);
-    std::memcpy(&significand, &value, 8);
-    return {(top & 0x8000) != 0, static_cast<std::uint16_t>(top & 0x7FFF), significand};
+    const extended_bits bits = encoding_of(value);
+    return {(bits.sign_exponent & sign_bit) != 0,
+            static_cast<std::uint16_t>(bits.sign_exponent & exponent_mask), bits.significand};
   }
 
   // Truncation of a value from 0 to 2^63 without switching the control

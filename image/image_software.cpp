@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 
+#include "extended_format.hpp"
 #include "image_steps.hpp"
 
 namespace zeph::detail {
@@ -13,7 +14,7 @@ constexpr soft_extended exact_power_of_ten(int k) {
   std::uint64_t five = 1;
   for (int i = 0; i < k; ++i) five *= 5;
   const int length = 64 - std::countl_zero(five);
-  return {static_cast<std::uint16_t>(16383 + k + length - 1), five << (64 - length)};
+  return {static_cast<std::uint16_t>(exponent_bias + k + length - 1), five << (64 - length)};
 }
 
 constexpr auto make_powers() {
@@ -29,18 +30,18 @@ struct software {
   static constexpr std::array<soft_extended, top_power + 1> powten = make_powers();
 
   static soft_extended power(int k) { return powten[k]; }
-  static constexpr soft_extended half() { return {16382, 1ull << 63}; }
+  static constexpr soft_extended half() { return {exponent_bias - 1, integer_bit}; }
   static constexpr soft_extended ten() { return powten[1]; }
   static constexpr soft_extended zero() { return {}; }
-  static constexpr soft_extended largest() { return {0x7FFE, ~0ull}; }
+  static constexpr soft_extended largest() { return {exponent_mask - 1, ~0ull}; }
   static soft_extended abs(soft_extended value) {
-    return {static_cast<std::uint16_t>(value.sign_exponent() & 0x7FFF), value.significand()};
+    return {static_cast<std::uint16_t>(value.sign_exponent() & exponent_mask), value.significand()};
   }
-  static void enter() {}  // no floating-point state to prepare
+  struct unit_scope {};  // integer code: no floating-point state to prepare
 
   static encoding decode(soft_extended value) {
-    return {(value.sign_exponent() & 0x8000) != 0, static_cast<std::uint16_t>(value.sign_exponent() & 0x7FFF),
-            value.significand()};
+    return {(value.sign_exponent() & sign_bit) != 0,
+            static_cast<std::uint16_t>(value.sign_exponent() & exponent_mask), value.significand()};
   }
 
   static std::uint64_t truncate(soft_extended value) { return value.truncate(); }

@@ -1,14 +1,16 @@
 // The steps of the image routine, written once over an arithmetic `A`:
 // A::real is the number type, A::power(k) the exact table entry 10^k, and
 // A gives half, ten, zero, the largest finite value, the magnitude, the
-// encoding's sign and exponent field, truncation, the state the unit must
-// be in, and which of the two equal searches is faster on it. Internal:
+// encoding's sign and exponent field, truncation, a scope that holds the
+// unit in the state the image needs, and which of the two equal searches
+// is faster on it. Internal:
 // included only by the two instantiations.
 #pragma once
 
 #include <cstdint>
 #include <zeph/failure.hpp>
 
+#include "extended_format.hpp"
 #include "float_path.hpp"
 #include "image_detail.hpp"
 #include "raise.hpp"
@@ -223,14 +225,15 @@ std::size_t image(typename A::real value, char* buffer, std::size_t fill, field 
   image_state st(buffer, fill, fore, aft, exp);
   const encoding bits = A::decode(value);
   if (fast &&
-      float_path_image(st, static_cast<std::uint16_t>(bits.exponent_field | (bits.negative ? 0x8000 : 0)),
+      float_path_image(st, static_cast<std::uint16_t>(bits.exponent_field | (bits.negative ? sign_bit : 0)),
                        bits.significand))
     return st.fill;
-  A::enter();
+  [[maybe_unused]] const typename A::unit_scope
+      unit;  // the unit's state for this call, given back on every exit
   // floor(e x log10 2) from the binary exponent e: 78913 / 2^18 is log10 2
   // to nine places, exact enough over the whole exponent range.
-  st.decimal_estimate = ((static_cast<int>(bits.exponent_field) - 16383) * 78913) >> 18;
-  if (bits.exponent_field == 0x7FFF) {
+  st.decimal_estimate = ((static_cast<int>(bits.exponent_field) - exponent_bias) * 78913) >> 18;
+  if (bits.exponent_field == exponent_mask) {
     const special which = value > A::largest()    ? special::plus_infinity
                           : value < -A::largest() ? special::minus_infinity
                                                   : special::nan;

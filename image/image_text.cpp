@@ -43,9 +43,11 @@ void finish(image_state& st, const char* out) { st.fill = static_cast<std::size_
 void set_special_image(image_state& st, special which) {
   constexpr const char* texts[] = {"+Inf", "-Inf", "NaN"};
   const std::size_t length = which == special::nan ? 3 : 4;
-  const int fill = st.fore + 1 + st.aft - static_cast<int>(length) + (st.exp != 0 ? st.exp + 1 : 0);
+  // The stars fill the field a finite value's image would take (Aft itself,
+  // not frac_digits, counts here).
+  const int stars = st.fore + 1 + st.aft - static_cast<int>(length) + (st.exp != 0 ? st.exp + 1 : 0);
   char* out = copy(st.buffer + st.fill, texts[static_cast<int>(which)], length);
-  finish(st, repeat(out, '*', fill));
+  finish(st, repeat(out, '*', stars));
 }
 
 void set_zero_image(image_state& st, bool negative) {

@@ -8,15 +8,16 @@
 #include <bit>
 #include <utility>
 
+#include "extended_format.hpp"
+
 namespace zeph {
 namespace {
 
 __extension__ typedef unsigned __int128 wide;  // exact 128-bit products and dividends
 
-constexpr int bias = 16383;
-constexpr int min_exponent = 1 - bias;       // of the smallest normal
-constexpr int max_exponent = 0x7FFE - bias;  // of the largest finite
-constexpr std::uint64_t integer_bit = 1ull << 63;
+using detail::exponent_bias, detail::exponent_mask, detail::integer_bit, detail::sign_bit;
+constexpr int min_exponent = 1 - exponent_bias;                  // of the smallest normal
+constexpr int max_exponent = exponent_mask - 1 - exponent_bias;  // of the largest finite
 
 enum class kind : std::uint8_t { zero, finite, infinity, nan };
 
@@ -28,20 +29,21 @@ struct unpacked {
 };
 
 // The x87's default NaN, given for invalid operations.
-constexpr soft_extended indefinite{0xFFFF, 0xC000000000000000u};
+constexpr soft_extended indefinite{static_cast<std::uint16_t>(sign_bit | exponent_mask),
+                                   detail::default_nan_significand};
 
 [[gnu::always_inline]] inline unpacked unpack(soft_extended x) {
-  const bool negative = (x.sign_exponent() & 0x8000) != 0;
-  const int field = x.sign_exponent() & 0x7FFF;
+  const bool negative = (x.sign_exponent() & sign_bit) != 0;
+  const int field = x.sign_exponent() & exponent_mask;
   const std::uint64_t sig = x.significand();
-  if (field == 0x7FFF) return {negative, sig == integer_bit ? kind::infinity : kind::nan, 0, sig};
+  if (field == exponent_mask) return {negative, sig == integer_bit ? kind::infinity : kind::nan, 0, sig};
   if (field == 0) {
     if (sig == 0) return {negative, kind::zero, 0, 0};
     const int shift = std::countl_zero(sig);  // denormal or pseudo-denormal
     return {negative, kind::finite, min_exponent - shift, sig << shift};
   }
   if ((sig & integer_bit) == 0) return {negative, kind::nan, 0, 0};  // unnormal: invalid operand
-  return {negative, kind::finite, field - bias, sig};
+  return {negative, kind::finite, field - exponent_bias, sig};
 }
 
 int bit_length(wide w) {
@@ -50,7 +52,7 @@ int bit_length(wide w) {
 }
 
 soft_extended pack(bool negative, int field, std::uint64_t sig) {
-  return {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field), sig};
+  return {static_cast<std::uint16_t>((negative ? sign_bit : 0) | field), sig};
 }
 
 // Rounds w x 2^scale (plus less than one unit of w's last bit when sticky)
@@ -75,9 +77,9 @@ soft_extended round_pack(bool negative, wide w, int scale, bool sticky) {
     kept >>= 1;
     ++exponent;
   }
-  if (exponent > max_exponent) return pack(negative, 0x7FFF, integer_bit);
+  if (exponent > max_exponent) return pack(negative, exponent_mask, integer_bit);
   const auto sig = static_cast<std::uint64_t>(kept);
-  return pack(negative, (sig & integer_bit) != 0 ? exponent + bias : 0, sig);
+  return pack(negative, (sig & integer_bit) != 0 ? exponent + exponent_bias : 0, sig);
 }
 
 soft_extended nan_result(soft_extended a, soft_extended b, const unpacked& ua, const unpacked& ub) {
@@ -87,7 +89,7 @@ soft_extended nan_result(soft_extended a, soft_extended b, const unpacked& ua, c
   if (!a_nan && !b_nan) return indefinite;
   soft_extended chosen = a_nan && (!b_nan || a.significand() >= b.significand()) ? a : b;
   if (a_nan && b_nan && a.significand() == b.significand())
-    chosen = (a.sign_exponent() & 0x8000) == 0 ? a : b;
+    chosen = (a.sign_exponent() & sign_bit) == 0 ? a : b;
   return {chosen.sign_exponent(), chosen.significand() | 0x4000000000000000u};
 }
 
@@ -108,24 +110,24 @@ bool unordered(const unpacked& a, const unpacked& b) { return a.k == kind::nan |
 // image routine computes with; their encodings order like their magnitudes,
 // which lets comparisons skip unpacking.
 bool is_normal(soft_extended x) {
-  const unsigned field = x.sign_exponent() & 0x7FFFu;
-  return field - 1 < 0x7FFEu && (x.significand() & integer_bit) != 0;
+  const unsigned field = x.sign_exponent() & exponent_mask;
+  return field - 1 < exponent_mask - 1u && (x.significand() & integer_bit) != 0;
 }
 
 // -1, 0 or 1 for two normal operands.
 int compare_normal(soft_extended a, soft_extended b) {
-  const bool a_negative = (a.sign_exponent() & 0x8000) != 0;
-  if (a_negative != ((b.sign_exponent() & 0x8000) != 0)) return a_negative ? -1 : 1;
+  const bool a_negative = (a.sign_exponent() & sign_bit) != 0;
+  if (a_negative != ((b.sign_exponent() & sign_bit) != 0)) return a_negative ? -1 : 1;
   const auto magnitude = [](soft_extended x) {
-    return std::pair{x.sign_exponent() & 0x7FFF, x.significand()};
+    return std::pair{x.sign_exponent() & exponent_mask, x.significand()};
   };
   const int order = magnitude(a) < magnitude(b) ? -1 : magnitude(a) > magnitude(b) ? 1 : 0;
   return a_negative ? -order : order;
 }
 
-int exponent_of_normal(soft_extended x) { return (x.sign_exponent() & 0x7FFF) - bias; }
+int exponent_of_normal(soft_extended x) { return (x.sign_exponent() & exponent_mask) - exponent_bias; }
 
-bool sign_of(soft_extended x) { return (x.sign_exponent() & 0x8000) != 0; }
+bool sign_of(soft_extended x) { return (x.sign_exponent() & sign_bit) != 0; }
 
 }  // namespace
 
@@ -133,6 +135,10 @@ soft_extended soft_extended::from_integer(std::uint64_t value) { return round_pa
 
 soft_extended soft_extended::from_scaled(std::uint64_t value, int exponent) {
   return round_pack(false, value, exponent, false);
+}
+
+soft_extended soft_extended::from_scaled(std::uint64_t high, std::uint64_t low, int exponent) {
+  return round_pack(false, wide{high} << 64 | low, exponent, false);
 }
 
 soft_extended operator*(soft_extended a, soft_extended b) {
@@ -145,7 +151,7 @@ soft_extended operator*(soft_extended a, soft_extended b) {
   if (unordered(ua, ub)) return nan_result(a, b, ua, ub);
   if (ua.k == kind::infinity || ub.k == kind::infinity) {
     if (ua.k == kind::zero || ub.k == kind::zero) return indefinite;
-    return pack(negative, 0x7FFF, integer_bit);
+    return pack(negative, exponent_mask, integer_bit);
   }
   if (ua.k == kind::zero || ub.k == kind::zero) return pack(negative, 0, 0);
   return round_pack(negative, wide{ua.sig} * ub.sig, ua.exponent + ub.exponent - 126, false);
@@ -156,9 +162,9 @@ soft_extended operator/(soft_extended a, soft_extended b) {
   const bool negative = ua.negative != ub.negative;
   if (unordered(ua, ub)) return nan_result(a, b, ua, ub);
   if (ua.k == kind::infinity)
-    return ub.k == kind::infinity ? indefinite : pack(negative, 0x7FFF, integer_bit);
+    return ub.k == kind::infinity ? indefinite : pack(negative, exponent_mask, integer_bit);
   if (ub.k == kind::infinity) return pack(negative, 0, 0);
-  if (ub.k == kind::zero) return ua.k == kind::zero ? indefinite : pack(negative, 0x7FFF, integer_bit);
+  if (ub.k == kind::zero) return ua.k == kind::zero ? indefinite : pack(negative, exponent_mask, integer_bit);
   if (ua.k == kind::zero) return pack(negative, 0, 0);
   // sig_a x 2^64 / sig_b lies in (2^63, 2^65): 64 or 65 quotient bits,
   // then one more from the remainder, so that a guard bit always exists.
@@ -175,8 +181,8 @@ soft_extended operator+(soft_extended a, soft_extended b) {
   if (unordered(ua, ub)) return nan_result(a, b, ua, ub);
   if (ua.k == kind::infinity || ub.k == kind::infinity) {
     if (ua.k == kind::infinity && ub.k == kind::infinity && ua.negative != ub.negative) return indefinite;
-    return ua.k == kind::infinity ? pack(ua.negative, 0x7FFF, integer_bit)
-                                  : pack(ub.negative, 0x7FFF, integer_bit);
+    return ua.k == kind::infinity ? pack(ua.negative, exponent_mask, integer_bit)
+                                  : pack(ub.negative, exponent_mask, integer_bit);
   }
   if (ua.k == kind::zero && ub.k == kind::zero) return pack(ua.negative && ub.negative, 0, 0);
   if (ua.k == kind::zero) return round_pack(ub.negative, ub.sig, ub.exponent - 63, false);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "extended_format.hpp"
+
 namespace zeph {
 
 class soft_extended {
@@ -20,6 +22,8 @@ class soft_extended {
   static soft_extended from_integer(std::uint64_t value);
   /// value x 2^exponent, rounded.
   static soft_extended from_scaled(std::uint64_t value, int exponent);
+  /// (high x 2^64 + low) x 2^exponent, rounded.
+  static soft_extended from_scaled(std::uint64_t high, std::uint64_t low, int exponent);
 
   constexpr std::uint64_t significand() const { return significand_; }
   constexpr std::uint16_t sign_exponent() const { return sign_exponent_; }
@@ -28,7 +32,7 @@ class soft_extended {
   friend soft_extended operator/(soft_extended a, soft_extended b);
   friend soft_extended operator+(soft_extended a, soft_extended b);
   friend soft_extended operator-(soft_extended a) {
-    return {static_cast<std::uint16_t>(a.sign_exponent_ ^ 0x8000), a.significand_};
+    return {static_cast<std::uint16_t>(a.sign_exponent_ ^ detail::sign_bit), a.significand_};
   }
 
   friend bool operator<(soft_extended a, soft_extended b);

@@ -1,7 +1,7 @@
 // set_image_real on the x87 unit: the default where long double is the
 // 80-bit extended format.
-#include <cstring>
 
+#include "extended_format.hpp"
 #include "float_path.hpp"
 #include "image_detail.hpp"
 
@@ -12,22 +12,14 @@ std::size_t set_image_real(long double value, char* buffer, std::size_t fill, fi
   return detail::set_image_hardware(value, buffer, fill, fore, aft, exp);
 }
 
-extended_bits to_extended_bits(long double value) {
-  extended_bits bits;
-  std::memcpy(&bits.significand, &value, 8);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
-  return bits;
-}
+extended_bits to_extended_bits(long double value) { return detail::encoding_of(value); }
 
 std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp) {
   // Before the value becomes a long double, whose trip through memory is dear.
   detail::image_state st(buffer, fill, fore, aft, exp);
   if (detail::float_path_image(st, value.sign_exponent, value.significand)) return st.fill;
-  long double number = 0;
-  std::memcpy(&number, &value.significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&number) + 8, &value.sign_exponent, 2);
-  return detail::full_image_hardware(number, buffer, fill, fore, aft, exp);
+  return detail::full_image_hardware(detail::long_double_of(value), buffer, fill, fore, aft, exp);
 }
 
 }  // namespace zeph

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <zeph/image.hpp>
 
+#include "extended_format.hpp"
+
 namespace zeph {
 
 extended_bits to_extended_bits(float value) {
@@ -11,15 +13,15 @@ extended_bits to_extended_bits(float value) {
   const auto sign = static_cast<std::uint16_t>(bits >> 31 << 15);
   const std::uint32_t field = bits >> 23 & 0xFF;
   const std::uint64_t fraction = bits & 0x7FFFFF;
-  constexpr std::uint64_t integer_bit = 1ull << 63;
+  using detail::exponent_bias, detail::integer_bit;
   if (field == 0xFF) {  // infinity, or NaN with its payload and quiet bit kept
-    return {static_cast<std::uint16_t>(sign | 0x7FFF), integer_bit | fraction << 40};
+    return {static_cast<std::uint16_t>(sign | detail::exponent_mask), integer_bit | fraction << 40};
   }
   if (field != 0)
-    return {static_cast<std::uint16_t>(sign | (field - 127 + 16383)), integer_bit | fraction << 40};
+    return {static_cast<std::uint16_t>(sign | (field - 127 + exponent_bias)), integer_bit | fraction << 40};
   if (fraction == 0) return {sign, 0};
   const int shift = std::countl_zero(fraction);  // a subnormal single is a normal extended
-  return {static_cast<std::uint16_t>(sign | (63 - shift - 149 + 16383)), fraction << shift};
+  return {static_cast<std::uint16_t>(sign | (63 - shift - 149 + exponent_bias)), fraction << shift};
 }
 
 }  // namespace zeph

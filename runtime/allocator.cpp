@@ -3,12 +3,11 @@
 // request is compared in 64 bits so that no request wraps past the limit.
 #include "allocator.hpp"
 
-#include <malloc.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <zeph/failure.hpp>
 
+#include "block_size.hpp"
 #include "hooks.hpp"
 #include "raise.hpp"
 
@@ -59,7 +58,7 @@ void* allocate(std::uint32_t n) {
     check_limit(n);
     block = std::malloc(n);
     if (block != nullptr) {
-      const std::size_t usable = malloc_usable_size(block);
+      const std::size_t usable = detail::usable_size(block);
       available_memory = usable < available_memory ? available_memory - static_cast<std::uint32_t>(usable)
                                                    : 1;  // spent, but not 0: 0 means "not read yet"
     }

@@ -18,10 +18,8 @@ struct fault_row {
   const char* message;
 };
 
-// Array-bounds faults (the BOUND instruction) cannot occur in 64-bit mode,
-// and invalid or non-continuable dispositions have no signal, so those
-// rows of the platform table have no kind here.
-constexpr std::array<fault_row, 15> fault_table = {{
+// Indexed by fault_kind.
+constexpr std::array<fault_row, 18> fault_table = {{
     {failure_id::storage_error, "stack overflow (or erroneous memory access)"},
     {failure_id::program_error, "EXCEPTION_ACCESS_VIOLATION"},
     {failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW"},
@@ -36,6 +34,9 @@ constexpr std::array<fault_row, 15> fault_table = {{
     {failure_id::constraint_error, "EXCEPTION_INT_OVERFLOW"},
     {failure_id::program_error, "EXCEPTION_PRIV_INSTRUCTION"},
     {failure_id::program_error, "EXCEPTION_SINGLE_STEP"},
+    {failure_id::constraint_error, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {failure_id::program_error, "EXCEPTION_INVALID_DISPOSITION"},
+    {failure_id::program_error, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
     {failure_id::program_error, "unhandled signal"},
 }};
 static_assert(fault_table.size() == static_cast<std::size_t>(fault_kind::unhandled) + 1);

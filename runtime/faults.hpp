@@ -43,6 +43,11 @@ enum class fault_kind : std::uint8_t {
   int_overflow,
   priv_instruction,
   single_step,
+  // Raised by code only: the BOUND instruction does not exist in 64-bit
+  // mode, and dispositions are the dispatcher's, so no signal has them.
+  array_bounds_exceeded,
+  invalid_disposition,
+  noncontinuable_exception,
   unhandled,
 };
 

@@ -201,6 +201,9 @@ bool arm_thread() {
   }
   stack_guard_arm();
   self.armed = true;
+  // The handler reads the flag at a fault of the very next instruction:
+  // the store must not be put off past the code that follows.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   return true;
 }
 

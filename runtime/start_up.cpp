@@ -5,10 +5,12 @@
 #include "failure_report.hpp"
 #include "finalization.hpp"
 #include "fpu.hpp"
+#include "stream_mode.hpp"
 
 namespace zeph {
 
 void initialize(fault_registration* record) {
+  detail::make_standard_streams_binary();
   init_float();
   install_unhandled_failure_fallback();
   if (record != nullptr) install_SEH_handler(record);

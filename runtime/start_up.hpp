@@ -6,8 +6,9 @@
 
 namespace zeph {
 
-/// Puts the floating-point unit into its initial state, lets a failure
-/// that finds no storage to be thrown in still reach a report (see
+/// Puts the standard streams into binary mode where they have a text mode,
+/// the floating-point unit into its initial state, lets a failure that
+/// finds no storage to be thrown in still reach a report (see
 /// failure_report.hpp) and, when `record` is not null, installs the fault
 /// handler through it and arms the calling thread.
 void initialize(fault_registration* record);

@@ -10,20 +10,25 @@ namespace zeph {
 /// Arms the constructing thread for its lifetime.
 ///
 /// - The first scope in a process installs the fault handlers.
-/// - Each thread that constructs one gets its own fault stack and its own
-///   stack bounds, so a stack overflow becomes storage_error
-///   "EXCEPTION_STACK_OVERFLOW" in that thread, as often as it happens. Some
-///   room at the stack's end is kept back for the unwinding that follows;
-///   it is kept back again when the failure object is destroyed with the
-///   stack above that room, so catch an overflow near the thread's top.
+/// - Each thread that constructs one gets room kept for the handler and the
+///   unwinding after a stack overflow, so an overflow becomes storage_error
+///   "EXCEPTION_STACK_OVERFLOW" in that thread, as often as it happens. On
+///   Linux the thread gets its own fault stack and stack bounds, and room
+///   at the stack's end is kept back; on Windows the system keeps a stack
+///   guarantee for the thread. The room (Linux) or the guard page (Windows)
+///   is set again when the failure object is destroyed with the stack well
+///   above it, so catch an overflow near the thread's top.
 /// - Nested scopes in one thread are allowed; the outermost one counts.
-/// - The destructor disarms the thread and releases its fault stack; destroy
+/// - The destructor disarms the thread and releases its fault stack (Linux;
+///   a Windows stack guarantee stays for the thread's life); destroy
 ///   a scope in the thread that built it.
 ///
 /// A fault in a thread without a scope is not translated: the process ends
-/// by it, exactly as it would without the library. So does a fault that
-/// another process sends (kill, sigqueue and their kin), and a fault inside
-/// the translation itself.
+/// by it, exactly as it would without the library. So does a fault inside
+/// the translation itself, and on POSIX a fault signal that another process
+/// sends (kill, sigqueue and their kin). On Windows only fault codes are
+/// translated (system errors and warnings: not a C++ throw, not an
+/// application's own code).
 ///
 /// Translation needs the faulting code to be built for it: with the
 /// zeph::faults usage requirement (for GCC, -fnon-call-exceptions and

@@ -52,10 +52,14 @@ std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, 
 /// index after its last character, so that with fill 0 the result is the
 /// image's length. The caller provides the room (see max_image_length).
 /// The layout parameters are fields, 0 to 255 by their type; the put forms
-/// of real_io.hpp take int and check it. On the x87 path the call sets the
-/// x87 control word to its initial state (64-bit precision, to nearest,
-/// every exception masked) and leaves it so; the software path leaves the
-/// floating-point state alone.
+/// of real_io.hpp take int and check it. The caller's floating-point state
+/// never changes a byte of the image and is given back as it was: on the
+/// x87 path the image is computed under its own control word (64-bit
+/// precision, to nearest, every exception masked), and on return, and while
+/// a failure propagates, the caller's control word (precision, rounding,
+/// masks) and status flags are restored; MXCSR is left as found. The
+/// software path, and the integer path that serves the values of the
+/// single-precision binades on both, touch no floating-point state.
 std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp);
 

@@ -35,7 +35,7 @@ TEST(demo, arguments_and_input_change_nothing) {
 
 TEST(demo, full_device_reports_device_error) {
   testing::process_options options;
-  options.stdout_path = "/dev/full";
+  options.stdout_path = testing::full_device;
   const auto result = run_process({program_path("zeph-demo")}, options);
   EXPECT_EQ(result.err, "\nraised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1083\n");
   EXPECT_EQ(result.status, 1);

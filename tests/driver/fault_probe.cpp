@@ -1,9 +1,7 @@
-// zeph-fault-probe KIND: runs the real program frame around a routine that
-// writes one image without a line terminator, then provokes the fault KIND
-// while a local object with a destructor is alive.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// zeph-fault-probe KIND | raise CODE: runs the real program frame around a
+// routine that writes one image without a line terminator, then provokes
+// the fault KIND, or raises the exception CODE where the platform has
+// codes, while a local object with a destructor is alive.
 #include <bit>
 #include <climits>
 #include <csignal>
@@ -14,6 +12,7 @@
 #include <zeph/fault_scope.hpp>
 #include <zeph/real_io.hpp>
 
+#include "fault_probe_platform.hpp"
 #include "program.hpp"
 #include "provoke.hpp"
 #include "start_up.hpp"
@@ -46,13 +45,8 @@ using zeph::testing::recurse;
 using zeph::testing::store_to;
 
 void access_unaligned() { store_to(unmapped); }
-
-void access_aligned() {
-  const long page = sysconf(_SC_PAGESIZE);
-  auto* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  mprotect(pages, page, PROT_NONE);
-  sink = *reinterpret_cast<volatile char*>(pages);
-}
+void access_low() { store_to(unmapped - 1); }  // aligned, but nothing readable above either
+void access_aligned() { sink = zeph::testing::load_from(zeph::testing::page_below_readable()); }
 
 void stack_overflow() { sink = recurse(0); }
 void int_divide() { sink = divide(1, int_zero); }
@@ -118,18 +112,6 @@ void unscoped_thread_overflow() {
   worker.join();
 }
 
-// A fault while the fault stack is in use, as a fault inside the fault
-// handler would be: a signal handler of the probe's own runs there and
-// faults. The process must end by the signal, not loop or report.
-void on_fault_stack() {
-  struct sigaction action {};
-  action.sa_handler = [](int) { store_to(unmapped); };
-  action.sa_flags = SA_ONSTACK;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGUSR1, &action, nullptr);
-  raise(SIGUSR1);
-}
-
 void privileged() { asm volatile("hlt"); }
 void single_step() { asm volatile("pushfq\n\torl $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc"); }
 void breakpoint() { asm volatile("int3"); }
@@ -141,6 +123,7 @@ struct kind {
 
 constexpr kind kinds[] = {
     {"access-unaligned", access_unaligned},
+    {"access-low", access_low},
     {"access-aligned", access_aligned},
     {"stack-overflow", stack_overflow},
     {"int-divide", int_divide},
@@ -158,10 +141,13 @@ constexpr kind kinds[] = {
     {"scoped-thread-divide", scoped_thread_divide},
     {"unscoped-thread-divide", unscoped_thread_divide},
     {"unscoped-thread-overflow", unscoped_thread_overflow},
-    {"on-fault-stack", on_fault_stack},
+    {"on-fault-stack", [] { zeph::testing::fault_on_the_fault_stack(unmapped); }},
 };
 
 void (*chosen)() = nullptr;
+std::uint32_t chosen_code = 0;
+
+void raise_chosen_code() { zeph::testing::raise_exception_code(chosen_code); }
 
 void routine() {
   zeph::put(std::bit_cast<float>(0x420BF2D7u));
@@ -177,8 +163,14 @@ int main(int argc, char** argv) {
   for (const auto& k : kinds) {
     if (argc == 2 && std::strcmp(argv[1], k.name) == 0) chosen = k.provoke;
   }
+  if (argc == 3 && std::strcmp(argv[1], "raise") == 0) {
+    if (const auto code = zeph::testing::parse_exception_code(argv[2])) {
+      chosen_code = *code;
+      chosen = raise_chosen_code;
+    }
+  }
   if (chosen == nullptr) {
-    std::fputs("usage: zeph-fault-probe KIND\n", stderr);
+    std::fputs("usage: zeph-fault-probe KIND | raise CODE\n", stderr);
     return 2;
   }
   return zeph::run_program(&routine);

@@ -4,41 +4,65 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "process.hpp"
 
 namespace zeph {
 namespace {
 
+using testing::platform;
+
+// Where a hardware kind is left out, and why.
+enum class runs {
+  everywhere,
+  not_on_windows,  // Windows checks no alignment in user mode
+  not_under_wine,  // wine delivers it otherwise; the raise test covers the row
+};
+
 struct fault_case {
   const char* kind;
   const char* report;
+  runs where;
 };
 
 constexpr fault_case cases[] = {
-    {"access-unaligned", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
-    {"access-aligned", "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
-    {"stack-overflow", "STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"},
-    {"int-divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
-    {"int-overflow", "CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW"},
-    {"misaligned", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {"fp-divide", "CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO"},
-    {"fp-invalid", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
-    {"fp-overflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_OVERFLOW"},
-    {"fp-underflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW"},
-    {"fp-denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_DENORMAL_OPERAND"},
-    {"fp-stack", "PROGRAM_ERROR : EXCEPTION_FLT_STACK_CHECK"},
-    {"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
-    {"single-step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
-    {"breakpoint", "PROGRAM_ERROR : unhandled signal"},
+    {"access-unaligned", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", runs::everywhere},
+    {"access-low", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", runs::everywhere},
+    {"access-aligned", "STORAGE_ERROR : stack overflow (or erroneous memory access)", runs::everywhere},
+    // wine leaves no room after an overflow and ends the process.
+    {"stack-overflow", "STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW", runs::not_under_wine},
+    {"int-divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO", runs::everywhere},
+    // wine reports INT_MIN / -1 as a divide by zero.
+    {"int-overflow", "CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW", runs::not_under_wine},
+    {"misaligned", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT", runs::not_on_windows},
+    {"fp-divide", "CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO", runs::everywhere},
+    {"fp-invalid", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION", runs::everywhere},
+    {"fp-overflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_OVERFLOW", runs::everywhere},
+    {"fp-underflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW", runs::everywhere},
+    // wine reports a denormal operand as underflow, as the Linux signal does.
+    {"fp-denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_DENORMAL_OPERAND", runs::not_under_wine},
+    {"fp-stack", "PROGRAM_ERROR : EXCEPTION_FLT_STACK_CHECK", runs::everywhere},
+    {"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION", runs::everywhere},
+    {"single-step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP", runs::everywhere},
+    {"breakpoint", "PROGRAM_ERROR : unhandled signal", runs::everywhere},
 };
 
 void PrintTo(const fault_case& c, std::ostream* out) { *out << c.kind; }
 
+bool left_out(runs where) {
+  const platform here = testing::current_platform();
+  if (where == runs::not_on_windows) return here != platform::posix;
+  return where == runs::not_under_wine && here == platform::wine;
+}
+
 class fault : public ::testing::TestWithParam<fault_case> {};
 
 TEST_P(fault, becomes_its_failure_after_cleanup_and_shutdown) {
+  if (left_out(GetParam().where)) GTEST_SKIP() << "not delivered faithfully here; raised by code instead";
   const auto result = testing::run_process({testing::program_path("zeph-fault-probe"), GetParam().kind});
   EXPECT_EQ(result.out, " 3.49871E+01\n");
   EXPECT_EQ(result.err, std::string("[destructor]\nraised ") + GetParam().report + "\n");
@@ -71,17 +95,22 @@ TEST(fault_probe, faults_in_a_second_thread) {
   EXPECT_EQ(scoped.out, " 3.49871E+01\n");
   EXPECT_EQ(scoped.err, "\nraised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO\n");
   EXPECT_EQ(scoped.status, 1);
-  for (const auto& [kind, signal] :
-       {std::pair{"unscoped-thread-divide", SIGFPE}, {"unscoped-thread-overflow", SIGSEGV}}) {
+  // wine hands an unhandled exception to its debugger, which reports on
+  // standard error; Windows ends the process with the exception's code.
+  if (testing::current_platform() == platform::wine) return;
+  const bool windows = testing::current_platform() == platform::windows;
+  for (const auto& [kind, signal, code] : {std::tuple{"unscoped-thread-divide", SIGFPE, 0xC0000094u},
+                                           {"unscoped-thread-overflow", SIGSEGV, 0xC00000FDu}}) {
     SCOPED_TRACE(kind);
     const auto unscoped = testing::run_process({testing::program_path("zeph-fault-probe"), kind});
     EXPECT_EQ(unscoped.out, " 3.49871E+01");
     EXPECT_EQ(unscoped.err, "");
-    EXPECT_EQ(unscoped.status, 128 + signal);
+    EXPECT_EQ(unscoped.status, windows ? static_cast<int>(code) : 128 + signal);
   }
 }
 
 TEST(fault_probe, a_fault_on_the_fault_stack_ends_by_its_signal) {
+  if (testing::current_platform() != platform::posix) GTEST_SKIP() << "signals and fault stacks are POSIX";
   const auto result = testing::run_process({testing::program_path("zeph-fault-probe"), "on-fault-stack"});
   EXPECT_EQ(result.out, " 3.49871E+01");
   EXPECT_EQ(result.err, "");
@@ -89,9 +118,13 @@ TEST(fault_probe, a_fault_on_the_fault_stack_ends_by_its_signal) {
 }
 
 TEST(fault_probe, unknown_kind_is_a_usage_error) {
-  const auto result = testing::run_process({testing::program_path("zeph-fault-probe"), "meltdown"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.out, "");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"meltdown"}, {"raise"}, {"raise", "12"}}) {
+    std::vector<std::string> argv = {testing::program_path("zeph-fault-probe")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto result = testing::run_process(argv);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 }  // namespace

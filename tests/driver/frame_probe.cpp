@@ -1,9 +1,11 @@
 // zeph-frame-probe SCENARIO: runs the real program frame around a routine
 // that ends in a chosen failure, so that tests can read the report, the
 // standard output before it and the exit status.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -19,12 +21,20 @@
 
 namespace {
 
-bool refusing = false;
+#ifdef _WIN32
+constexpr char null_device[] = "NUL";
+#else
+constexpr char null_device[] = "/dev/null";
+#endif
 
-// Standard output that forwards to descriptor 1 until told to refuse.
-ssize_t forward(void*, const char* data, std::size_t size) {
-  if (refusing) return 0;
-  return ::write(1, data, size);
+// Standard output over a copy of descriptor 1, until told to refuse: then
+// the copy is replaced by a descriptor open for reading only, which the
+// system refuses every write to, on every platform.
+std::FILE* out = nullptr;
+
+void refuse_output() {
+  const int read_only = ::open(null_device, O_RDONLY);
+  if (read_only < 0 || ::dup2(read_only, fileno(out)) < 0) std::abort();
 }
 
 struct marker {
@@ -40,7 +50,7 @@ constexpr scenario scenarios[] = {
     {"refuse-terminator",
      [] {
        zeph::demonstration();
-       refusing = true;
+       refuse_output();
      }},
     {"empty-message",
      [] {
@@ -63,7 +73,7 @@ constexpr scenario scenarios[] = {
     {"failure-then-shutdown-fails",
      [] {
        zeph::put("x");
-       refusing = true;
+       refuse_output();
        zeph::raise(zeph::failure_id::constraint_error, "first");
      }},
     {"foreign-exception",
@@ -87,7 +97,7 @@ constexpr scenario scenarios[] = {
 int guard_shutdown_fails(std::FILE* out) {
   const zeph::library_guard library({stdin, out, stderr});
   zeph::put("x");
-  refusing = true;
+  refuse_output();
   return 0;
 }
 
@@ -95,13 +105,11 @@ int main(int argc, char** argv) {
   zeph::fault_registration registration;
   zeph::initialize(&registration);
   if (argc != 2) return 2;
-  if (std::strcmp(argv[1], "guard-shutdown-fails") == 0) {
-    return guard_shutdown_fails(fopencookie(nullptr, "w", {nullptr, &forward, nullptr, nullptr}));
-  }
+  out = fdopen(::dup(1), "wb");
+  if (out == nullptr) return 2;
+  if (std::strcmp(argv[1], "guard-shutdown-fails") == 0) return guard_shutdown_fails(out);
   for (const auto& s : scenarios) {
-    if (std::strcmp(argv[1], s.name) != 0) continue;
-    std::FILE* out = fopencookie(nullptr, "w", {nullptr, &forward, nullptr, nullptr});
-    return zeph::run_program(s.routine, {stdin, out, stderr});
+    if (std::strcmp(argv[1], s.name) == 0) return zeph::run_program(s.routine, {stdin, out, stderr});
   }
   std::fprintf(stderr, "zeph-frame-probe: unknown scenario '%s'\n", argv[1]);
   return 2;

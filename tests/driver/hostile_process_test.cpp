@@ -99,7 +99,10 @@ TEST(hostile, heap_limit_too_small_for_start_up) {
 // before main, for the C++ run-time's emergency exception pool, so with N
 // = 1 no exception can be allocated at all.
 TEST(hostile, malloc_refused_from_call_n) {
-  for (const program_case* program : {&demo, &image}) {
+  // zeph-demo itself is static, out of a preloaded malloc's reach: the same
+  // program linked to the shared C library stands in for it.
+  const program_case dynamic_demo = {"zeph-demo-dynamic", demo.args, demo.normal_out};
+  for (const program_case* program : {&dynamic_demo, &image}) {
     bool ran_normally = false;
     for (int n = 1; n <= 40 && !ran_normally; ++n) {
       SCOPED_TRACE(::testing::Message() << program->name << ", malloc refused from call " << n);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "extended_format.hpp"
 #include "float_path.hpp"
 #include "float_samples.hpp"
 #include "image_detail.hpp"
@@ -45,13 +46,6 @@ long double widened(std::uint32_t bits) {
   return f;
 }
 
-long double as_long_double(zeph::extended_bits x) {
-  long double value = 0;
-  std::memcpy(&value, &x.significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&value) + 8, &x.sign_exponent, 2);
-  return value;
-}
-
 // One encoding under one layout; prints the first few differences.
 void check_one(zeph::extended_bits x, std::uint32_t bits, layout l, tally& count, std::uint64_t& served,
                std::uint64_t& fallbacks) {
@@ -64,9 +58,9 @@ void check_one(zeph::extended_bits x, std::uint32_t bits, layout l, tally& count
     return;
   }
   ++served;
-  const std::size_t length =
-      zeph::detail::full_image_hardware(as_long_double(x), full, 0, static_cast<zeph::field>(fore),
-                                        static_cast<zeph::field>(l.aft), static_cast<zeph::field>(exp));
+  const std::size_t length = zeph::detail::full_image_hardware(
+      zeph::detail::long_double_of(x), full, 0, static_cast<zeph::field>(fore),
+      static_cast<zeph::field>(l.aft), static_cast<zeph::field>(exp));
   if (length == st.fill && std::memcmp(fast, full, length) == 0) return;
   if (count.differences++ < 20)
     std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\" full \"%.*s\"\n", x.sign_exponent,

@@ -13,6 +13,7 @@
 #include <string>
 #include <zeph/failure.hpp>
 
+#include "extended_format.hpp"
 #include "float_samples.hpp"
 #include "image_detail.hpp"
 #include "worked_examples.hpp"
@@ -21,21 +22,11 @@
 namespace zeph {
 namespace {
 
-long double hard(soft_extended x) {
-  long double value = 0;
-  const std::uint64_t significand = x.significand();
-  const std::uint16_t top = x.sign_exponent();
-  std::memcpy(&value, &significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&value) + 8, &top, 2);
-  return value;
-}
+long double hard(soft_extended x) { return detail::long_double_of({x.sign_exponent(), x.significand()}); }
 
 soft_extended soft(long double x) {
-  std::uint64_t significand;
-  std::uint16_t top;
-  std::memcpy(&significand, &x, 8);
-  std::memcpy(&top, reinterpret_cast<const char*>(&x) + 8, 2);
-  return {top, significand};
+  const extended_bits bits = detail::encoding_of(x);
+  return {bits.sign_exponent, bits.significand};
 }
 
 bool is_nan(soft_extended x) {

@@ -9,6 +9,7 @@
 #include <zeph/fault_scope.hpp>
 
 #include "expect.hpp"
+#include "process.hpp"
 #include "provoke.hpp"
 #include "start_up.hpp"
 
@@ -41,6 +42,9 @@ TEST_F(fault_in_process, repeated_faults_each_become_failures) {
 }
 
 TEST_F(fault_in_process, stack_overflow_twice_with_the_guard_rearmed) {
+  // wine leaves no room after an overflow and ends the process, with status 0.
+  if (testing::current_platform() == testing::platform::wine)
+    GTEST_SKIP() << "no overflow recovery under wine";
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });

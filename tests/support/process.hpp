@@ -16,10 +16,18 @@ struct process_result {
 struct process_options {
   std::vector<std::string> env = {};  // NAME=VALUE, added to a clean environment
   std::string stdin_text = "";
-  std::string stdout_path;       // write standard output here instead
+  std::string stdout_path;       // write standard output here instead (full_device refuses bytes)
   bool unlimited_stack = false;  // run with RLIMIT_STACK lifted
   std::vector<int> closed = {};  // standard descriptors the child starts without
 };
+
+/// A standard output that refuses every byte written to it: the full device,
+/// or where the platform has none, the closest thing it offers.
+inline constexpr char full_device[] = "/dev/full";
+
+/// Where the tests run: some faults reach a program differently on each.
+enum class platform { posix, windows, wine };
+platform current_platform();
 
 /// Path of a program built into the build's bin directory.
 std::string program_path(const std::string& name);

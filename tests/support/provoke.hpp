@@ -1,6 +1,9 @@
 // Faults on demand, for the tests of the fault layer. They are provoked in
 // assembly: written in C++ they would be undefined behaviour, which the
-// sanitizers report before the processor can fault. x86-64 only.
+// sanitizers report before the processor can fault. Each is a function of
+// its own: no unwind region covers an assembly statement, so a failure
+// thrown at one inlined into a frame with cleanups could not leave it.
+// x86-64 only.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +11,19 @@
 namespace zeph::testing {
 
 /// Stores to `address`.
-inline void store_to(std::uintptr_t address) { asm volatile("movl $1, (%0)" : : "r"(address) : "memory"); }
+[[gnu::noinline]] inline void store_to(std::uintptr_t address) {
+  asm volatile("movl $1, (%0)" : : "r"(address) : "memory");
+}
 
 /// Loads from `address`.
-inline int load_from(std::uintptr_t address) {
+[[gnu::noinline]] inline int load_from(std::uintptr_t address) {
   int value;
   asm volatile("movl (%1), %0" : "=r"(value) : "r"(address) : "memory");
   return value;
 }
 
 /// A 32-bit idiv: faults for a zero divisor and for INT_MIN / -1.
-inline int divide(int dividend, int divisor) {
+[[gnu::noinline]] inline int divide(int dividend, int divisor) {
   asm volatile("cltd\n\tidivl %1" : "+a"(dividend) : "r"(divisor) : "edx", "cc");
   return dividend;
 }

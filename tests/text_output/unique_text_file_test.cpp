@@ -63,7 +63,6 @@ TEST(unique_text_file, an_explicit_close_shows_the_failure) {
 }
 
 TEST(unique_text_file_death, a_failed_close_in_the_destructor_is_reported_and_ends_the_process) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         unique_text_file file(open_text_file(testing::failing_flush_stream()));

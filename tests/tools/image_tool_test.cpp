@@ -1,12 +1,8 @@
 // zeph-image as a process: value forms, options, usage errors, failing
 // cases among good ones, widths, the table, files of cases, bounded lines,
-// write errors, a line at a time through pipes, the bit-pattern fast path
-// against the general one, and agreement with the library on the worked
-// examples.
+// write errors, the bit-pattern fast path against the general one, and
+// agreement with the library on the worked examples.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -173,7 +169,15 @@ TEST(image_tool, command_lines) {
        " 1.00000E+00\n",
        "zeph-image: cannot open '/nonexistent/cases': No such file or directory\n",
        1},
-      {{"-f", "/"}, "", "", "zeph-image: cannot read '/': Is a directory\n", 1},
+      // Windows refuses to open a directory as a file; POSIX opens it and
+      // refuses the read.
+      {{"-f", "/"},
+       "",
+       "",
+       testing::current_platform() == testing::platform::posix
+           ? "zeph-image: cannot read '/': Is a directory\n"
+           : "zeph-image: cannot open '/': Permission denied\n",
+       1},
       // Bad text is quoted up to a bounded prefix.
       {{std::string(100, 'z')},
        "",
@@ -225,7 +229,7 @@ TEST(image_tool, a_full_standard_output_is_a_failure) {
                                                           {"--version"}, {"-V"},           {}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args.empty() ? "standard input" : args.front());
-    const auto result = run_tool(args, "1\n2\n", "/dev/full");
+    const auto result = run_tool(args, "1\n2\n", testing::full_device);
     EXPECT_EQ(result.err,
               "zeph-image: write error: raised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR : No space left on device\n");
     EXPECT_EQ(result.status, 1);
@@ -245,6 +249,35 @@ TEST(image_tool, a_refused_start_up_is_reported) {
   }
   EXPECT_EQ(run_tool({"1.5"}, "", "", {"ZEPH_MEMORY_LIMIT=11"}).status, 0);
 }
+
+#ifdef ZEPH_MALLOC_FAIL_LIBRARY
+// A malloc refused from call N on, for every N until the run needs no
+// more: each mode either runs as without the refusal or ends with the
+// tool's storage_error report and status 1, whether or not the C++ run-time
+// could still allocate the exception.
+TEST(image_tool, a_refused_malloc_is_a_storage_error) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"1.5"}, {"-f", "-"}, {"--table", "1.5"}, {"--help"}};
+  std::string preload = "LD_PRELOAD=";
+  preload += ZEPH_MALLOC_FAIL_LIBRARY;
+  for (const auto& args : commands) {
+    const auto normal = run_tool(args, "2\n");
+    bool ran_normally = false;
+    for (int n = 1; n <= 400 && !ran_normally; ++n) {
+      SCOPED_TRACE(args.front() + ", malloc refused from call " + std::to_string(n));
+      const auto result = run_tool(args, "2\n", "", {preload, "ZEPH_MALLOC_FAIL_FROM=" + std::to_string(n)});
+      ran_normally = result.status == 0;
+      if (ran_normally) {
+        EXPECT_EQ(result.out, normal.out);
+      } else {
+        EXPECT_EQ(result.err, "zeph-image: raised STORAGE_ERROR : heap exhausted\n");
+        EXPECT_EQ(result.status, 1);
+      }
+    }
+    EXPECT_TRUE(ran_normally) << args.front();
+  }
+}
+#endif
 
 TEST(image_tool, short_options_are_the_long_ones) {
   EXPECT_EQ(run_tool({"-h"}).out, run_tool({"--help"}).out);
@@ -326,80 +359,6 @@ TEST(image_tool, table_of_the_demonstration_value) {
   const auto result = run_tool({"--table", "34.98715"});
   EXPECT_EQ(result.out, expected.str());
   EXPECT_EQ(result.status, 0);
-}
-
-// zeph-image with its standard input and output on pipes, driven a line
-// at a time as a coprocess drives it.
-class coprocess {
- public:
-  coprocess() {
-    int to_child[2], from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe failed");
-    child_ = fork();
-    if (child_ < 0) throw std::runtime_error("fork failed");
-    if (child_ == 0) {
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-      const std::string path = testing::program_path("zeph-image");
-      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    input_ = to_child[1];
-    output_ = from_child[0];
-  }
-  ~coprocess() {
-    end_input();
-    close(output_);
-    if (child_ > 0) waitpid(child_, nullptr, 0);
-  }
-
-  void write_line(const std::string& line) {
-    const std::string text = line + "\n";
-    ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-
-  // The next line of output, waiting at most 30 seconds for it; what came
-  // so far if the wait ran out.
-  std::string read_line() {
-    std::string line;
-    char c = 0;
-    pollfd ready{output_, POLLIN, 0};
-    while (c != '\n' && poll(&ready, 1, 30000) == 1 && read(output_, &c, 1) == 1) line += c;
-    return line;
-  }
-
-  void end_input() {
-    if (input_ >= 0) close(input_);
-    input_ = -1;
-  }
-
-  int wait_status() {
-    int status = 0;
-    waitpid(std::exchange(child_, -1), &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t child_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-};
-
-TEST(image_tool, answers_each_line_before_the_input_ends) {
-  coprocess tool;
-  tool.write_line("1.5");
-  EXPECT_EQ(tool.read_line(), " 1.50000E+00\n");
-  tool.write_line("0x3FFF4000000000000000");  // a failing case answers too
-  EXPECT_EQ(tool.read_line(), "\n");
-  tool.write_line("");
-  tool.write_line("34.98715 2 3 0");
-  EXPECT_EQ(tool.read_line(), "34.987\n");
-  tool.end_input();
-  EXPECT_EQ(tool.read_line(), "");
-  EXPECT_EQ(tool.wait_status(), 1);
 }
 
 // Lines of exactly "0x" and 8 hex digits take the fast path; the same

@@ -4,12 +4,15 @@
 // any failed or the tool itself failed, 2 on a usage error.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string_view>
 #include <zeph/failure.hpp>
+#include <zeph/fault_scope.hpp>
 #include <zeph/library.hpp>
 
 #include "cases.hpp"
+#include "failure_report.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "start_up.hpp"
@@ -78,9 +81,13 @@ int run_tool(int argc, char** argv) {
     return 2;
   }
   if (o.help || o.version) {
-    if (o.help) zeph::tool::write_output(usage);
-    if (!o.help) (zeph::tool::write_output("zeph-image "), zeph::tool::write_output(zeph::version));
-    if (!o.help) zeph::tool::write_output("\n");
+    if (o.help) {
+      zeph::tool::write_output(usage);
+    } else {
+      zeph::tool::write_output("zeph-image ");
+      zeph::tool::write_output(zeph::version);
+      zeph::tool::write_output("\n");
+    }
     zeph::tool::flush_output();
     return 0;
   }
@@ -105,13 +112,22 @@ void flush_before_report() {
   }
 }
 
+// A failure that could not even be thrown (no storage for it) ends here,
+// with the tool's own report and nothing that needs the heap.
+[[noreturn]] void report_unhandled(const zeph::exception_occurrence& occurrence) {
+  report("", occurrence);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 // Everything after the fault handler, start-up included, runs inside the
 // try, so that every failure ends with its one-line report and status 1.
 int main(int argc, char** argv) {
+  const zeph::fault_scope main_thread;
   zeph::fault_registration registration;
   zeph::initialize(&registration);
+  zeph::set_unhandled_failure_handler(&report_unhandled);
   try {
     return run_tool(argc, argv);
   } catch (const zeph::device_error& raised) {

@@ -1,6 +1,4 @@
 // Child processes over temporary files for their standard streams.
-#include "process.hpp"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +11,8 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+
+#include "process.hpp"
 
 namespace zeph::testing {
 namespace {
@@ -76,6 +76,8 @@ int exit_status(int wait_status) {
 }
 
 }  // namespace
+
+platform current_platform() { return platform::posix; }
 
 std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name; }
 

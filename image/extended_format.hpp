@@ -1,0 +1,43 @@
+// The 80-bit extended format, named once for the image routine: its sign,
+// exponent field, bias and integer bit, and the one conversion between a
+// long double of this format and its encoding. Internal.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <zeph/image.hpp>
+
+namespace zeph::detail {
+
+inline constexpr std::uint16_t sign_bit = 0x8000;
+/// The exponent field; all ones for the infinities and NaNs.
+inline constexpr std::uint16_t exponent_mask = 0x7FFF;
+inline constexpr int exponent_bias = 16383;
+/// The significand's explicit integer bit, set in every normal value.
+inline constexpr std::uint64_t integer_bit = 1ull << 63;
+/// The significand of the x87's default NaN: integer and quiet bits.
+inline constexpr std::uint64_t default_nan_significand = 0xC000000000000000u;
+
+/// Whether long double is this format, as on the x87.
+inline constexpr bool long_double_is_extended =
+    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
+
+/// The encoding of a long double of this format (bytes 0 to 7 hold the
+/// significand, 8 and 9 the sign and exponent), and back. Only where
+/// long_double_is_extended.
+inline extended_bits encoding_of(long double value) {
+  extended_bits bits;
+  std::memcpy(&bits.significand, &value, 8);
+  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
+  return bits;
+}
+
+inline long double long_double_of(extended_bits bits) {
+  long double value = 0;
+  std::memcpy(&value, &bits.significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&value) + 8, &bits.sign_exponent, 2);
+  return value;
+}
+
+}  // namespace zeph::detail

@@ -1,0 +1,58 @@
+// Every row of the fault table by its platform code, raised through the
+// platform's own call: the rows that no x86-64 processor can produce, and
+// those that wine delivers otherwise than Windows, included; then codes
+// outside the table.
+#include <gtest/gtest.h>
+
+#include "process.hpp"
+
+namespace zeph {
+namespace {
+
+struct code_case {
+  const char* code;
+  const char* report;
+};
+
+constexpr code_case cases[] = {
+    // Raised without parameters, a violation has no address: 0 is taken,
+    // aligned but with nothing readable above it.
+    {"0xC0000005", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+    {"0xC00000FD", "STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"},
+    {"0xC000008C", "CONSTRAINT_ERROR : EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {"0x80000002", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {"0xC000008D", "CONSTRAINT_ERROR : EXCEPTION_FLT_DENORMAL_OPERAND"},
+    {"0xC000008E", "CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {"0xC0000090", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
+    {"0xC0000091", "CONSTRAINT_ERROR : EXCEPTION_FLT_OVERFLOW"},
+    {"0xC0000092", "PROGRAM_ERROR : EXCEPTION_FLT_STACK_CHECK"},
+    {"0xC0000093", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW"},
+    {"0xC0000094", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {"0xC0000095", "CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW"},
+    {"0xC0000026", "PROGRAM_ERROR : EXCEPTION_INVALID_DISPOSITION"},
+    {"0xC0000025", "PROGRAM_ERROR : EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {"0xC0000096", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
+    {"0x80000004", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
+    // Outside the table: breakpoint, inexact result, a plain system error.
+    {"0x80000003", "PROGRAM_ERROR : unhandled signal"},
+    {"0xC000008F", "PROGRAM_ERROR : unhandled signal"},
+    {"0xC0000001", "PROGRAM_ERROR : unhandled signal"},
+};
+
+void PrintTo(const code_case& c, std::ostream* out) { *out << c.code; }
+
+class fault_code : public ::testing::TestWithParam<code_case> {};
+
+TEST_P(fault_code, becomes_its_failure_after_cleanup_and_shutdown) {
+  const auto result =
+      testing::run_process({testing::program_path("zeph-fault-probe"), "raise", GetParam().code});
+  EXPECT_EQ(result.out, " 3.49871E+01\n");
+  EXPECT_EQ(result.err, std::string("[destructor]\nraised ") + GetParam().report + "\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(raise, fault_code, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.code); });
+
+}  // namespace
+}  // namespace zeph
