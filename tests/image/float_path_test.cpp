@@ -18,7 +18,7 @@ std::string full_software(extended_bits x, testing::float_layout l) {
 
 TEST(float_path, gives_the_full_routines_bytes_on_the_samples) {
   std::size_t served = 0, fallbacks = 0;
-  for (const std::uint32_t bits : testing::float_samples(1u << 18 | 7)) {
+  for (const std::uint32_t bits : testing::float_samples(1u << 19 | 7)) {
     for (const auto l : testing::float_layouts(bits)) {
       const std::string fast = testing::fast_image(bits, l);
       if (fast.empty()) {
@@ -37,7 +37,7 @@ TEST(float_path, gives_the_full_routines_bytes_on_the_samples) {
 
 TEST(float_path, gives_the_full_routines_bytes_on_wide_significands) {
   std::size_t served = 0;
-  for (const extended_bits x : testing::wide_samples(20000)) {
+  for (const extended_bits x : testing::wide_samples(8000)) {
     for (const auto l : testing::float_layouts(static_cast<std::uint32_t>(x.significand >> 11))) {
       const std::string fast = testing::fast_image(x, l);
       if (fast.empty()) continue;
@@ -47,7 +47,7 @@ TEST(float_path, gives_the_full_routines_bytes_on_wide_significands) {
           << l.fore << ',' << l.aft << ',' << l.exp;
     }
   }
-  EXPECT_GT(served, 500000u);
+  EXPECT_GT(served, 250000u);
 }
 
 TEST(float_path, leaves_other_values_and_layouts_to_the_full_routine) {

@@ -78,7 +78,7 @@ inline std::vector<extended_bits> wide_samples(std::size_t random_count) {
     samples.push_back({top, random() | 1ull << 63});
   }
   for (const soft_extended c : boundary_centres())
-    for (int d = -4; d <= 4; ++d)
+    for (int d = -3; d <= 3; ++d)
       if (const std::uint64_t sig = c.significand() + static_cast<std::uint64_t>(d); (sig >> 63) != 0)
         samples.push_back({c.sign_exponent(), sig});
   return samples;

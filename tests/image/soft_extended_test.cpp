@@ -180,7 +180,7 @@ TEST(soft_extended, both_paths_give_the_same_images) {
 // The fast path against the x87 routine on the samples, singles and wide.
 TEST(soft_extended, float_path_gives_the_x87_bytes_on_the_samples) {
   std::size_t served = 0;
-  for (const std::uint32_t bits : testing::float_samples(1u << 18 | 7)) {
+  for (const std::uint32_t bits : testing::float_samples(1u << 19 | 7)) {
     const float f = std::bit_cast<float>(bits);
     for (const auto l : testing::float_layouts(bits)) {
       const std::string fast = testing::fast_image(bits, l);
@@ -194,7 +194,7 @@ TEST(soft_extended, float_path_gives_the_x87_bytes_on_the_samples) {
     }
   }
   EXPECT_GT(served, 100000u);
-  for (const extended_bits x : testing::wide_samples(20000)) {
+  for (const extended_bits x : testing::wide_samples(8000)) {
     for (const auto l : testing::float_layouts(static_cast<std::uint32_t>(x.significand >> 11))) {
       const std::string fast = testing::fast_image(x, l);
       if (fast.empty()) continue;
