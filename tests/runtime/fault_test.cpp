@@ -3,7 +3,6 @@
 // the main thread and in threads armed by a fault_scope.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <thread>
 #include <zeph/fault_scope.hpp>
@@ -53,6 +52,8 @@ TEST_F(fault_in_process, stack_overflow_twice_with_the_guard_rearmed) {
 }
 
 TEST_F(fault_in_process, stack_overflow_twice_without_an_explicit_rearm) {
+  if (testing::current_platform() == testing::platform::wine)
+    GTEST_SKIP() << "no overflow recovery under wine";
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
@@ -65,7 +66,11 @@ void faults_in_a_scoped_thread() {
   const fault_scope scope;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
+    // wine leaves no room after an overflow and ends the process.
+    if (testing::current_platform() != testing::platform::wine) {
+      testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW",
+                             [] { sink = recurse(0); });
+    }
     testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
                            [] { sink = divide(7, zero); });
   }
@@ -81,23 +86,26 @@ TEST_F(fault_in_process, faults_in_second_threads_become_failures_there) {
   third.join();
 }
 
-bool has_fault_stack() {
-  stack_t current{};
-  return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+// Where the platform has fault stacks (POSIX), whether the thread has one
+// is as expected; elsewhere there is nothing to check.
+void expect_fault_stack(bool expected) {
+  if (const auto has = testing::thread_has_fault_stack()) {
+    EXPECT_EQ(*has, expected);
+  }
 }
 
 // The outermost scope arms and disarms; its end gives the fault stack back.
 TEST_F(fault_in_process, nested_scopes_keep_the_thread_armed) {
   std::thread worker([] {
-    EXPECT_FALSE(has_fault_stack());
+    expect_fault_stack(false);
     {
       const fault_scope outer;
       { const fault_scope inner; }
-      EXPECT_TRUE(has_fault_stack());
+      expect_fault_stack(true);
       testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
                              [] { sink = divide(7, zero); });
     }
-    EXPECT_FALSE(has_fault_stack());
+    expect_fault_stack(false);
   });
   worker.join();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,6 +79,11 @@ int exit_status(int wait_status) {
 }  // namespace
 
 platform current_platform() { return platform::posix; }
+
+std::optional<bool> thread_has_fault_stack() {
+  stack_t current{};
+  return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+}
 
 std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name; }
 
