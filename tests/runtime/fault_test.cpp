@@ -86,26 +86,24 @@ TEST_F(fault_in_process, faults_in_second_threads_become_failures_there) {
   third.join();
 }
 
-// Where the platform has fault stacks (POSIX), whether the thread has one
-// is as expected; elsewhere there is nothing to check.
-void expect_fault_stack(bool expected) {
-  if (const auto has = testing::thread_has_fault_stack()) {
-    EXPECT_EQ(*has, expected);
-  }
-}
-
-// The outermost scope arms and disarms; its end gives the fault stack back.
+// The outermost scope arms and disarms; its end gives the thread's previous
+// alternate stack back (none, or a sanitizer's own). Where the platform has
+// no fault stacks there is only the arming to check.
 TEST_F(fault_in_process, nested_scopes_keep_the_thread_armed) {
   std::thread worker([] {
-    expect_fault_stack(false);
+    const auto before = testing::thread_alternate_stack();
     {
       const fault_scope outer;
       { const fault_scope inner; }
-      expect_fault_stack(true);
+      const auto armed = testing::thread_alternate_stack();
+      if (armed) {
+        EXPECT_NE(*armed, nullptr);
+        EXPECT_NE(*armed, *before);
+      }
       testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
                              [] { sink = divide(7, zero); });
     }
-    expect_fault_stack(false);
+    EXPECT_EQ(testing::thread_alternate_stack(), before);
   });
   worker.join();
 }

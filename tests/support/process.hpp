@@ -30,9 +30,9 @@ inline constexpr char full_device[] = "/dev/full";
 enum class platform { posix, windows, wine };
 platform current_platform();
 
-/// Whether the calling thread has an alternate signal stack, where the
-/// platform has them (POSIX); nothing elsewhere.
-std::optional<bool> thread_has_fault_stack();
+/// The base of the calling thread's alternate signal stack (null when it
+/// has none), where the platform has them (POSIX); nothing elsewhere.
+std::optional<const void*> thread_alternate_stack();
 
 /// Path of a program built into the build's bin directory.
 std::string program_path(const std::string& name);

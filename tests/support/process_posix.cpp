@@ -80,9 +80,10 @@ int exit_status(int wait_status) {
 
 platform current_platform() { return platform::posix; }
 
-std::optional<bool> thread_has_fault_stack() {
+std::optional<const void*> thread_alternate_stack() {
   stack_t current{};
-  return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) != 0) return nullptr;
+  return current.ss_sp;
 }
 
 std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name; }

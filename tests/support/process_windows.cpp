@@ -136,7 +136,7 @@ platform current_platform() {
   return wine ? platform::wine : platform::windows;
 }
 
-std::optional<bool> thread_has_fault_stack() { return std::nullopt; }
+std::optional<const void*> thread_alternate_stack() { return std::nullopt; }
 
 std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name + ".exe"; }
 
