@@ -3,7 +3,6 @@
 // the main thread and in threads armed by a fault_scope.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <thread>
 #include <zeph/fault_scope.hpp>
@@ -53,6 +52,8 @@ TEST_F(fault_in_process, stack_overflow_twice_with_the_guard_rearmed) {
 }
 
 TEST_F(fault_in_process, stack_overflow_twice_without_an_explicit_rearm) {
+  if (testing::current_platform() == testing::platform::wine)
+    GTEST_SKIP() << "no overflow recovery under wine";
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
@@ -65,7 +66,11 @@ void faults_in_a_scoped_thread() {
   const fault_scope scope;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
+    // wine leaves no room after an overflow and ends the process.
+    if (testing::current_platform() != testing::platform::wine) {
+      testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW",
+                             [] { sink = recurse(0); });
+    }
     testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
                            [] { sink = divide(7, zero); });
   }
@@ -81,28 +86,24 @@ TEST_F(fault_in_process, faults_in_second_threads_become_failures_there) {
   third.join();
 }
 
-// The thread's alternate signal stack (a sanitizer may give it one of its
-// own, which the scope must put back).
-void* alternate_stack() {
-  stack_t current{};
-  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) != 0) return nullptr;
-  return current.ss_sp;
-}
-
-// The outermost scope arms and disarms; its end gives the fault stack back
-// and restores whatever alternate stack the thread had.
+// The outermost scope arms and disarms; its end gives the thread's previous
+// alternate stack back (none, or a sanitizer's own). Where the platform has
+// no fault stacks there is only the arming to check.
 TEST_F(fault_in_process, nested_scopes_keep_the_thread_armed) {
   std::thread worker([] {
-    void* const before = alternate_stack();
+    const auto before = testing::thread_alternate_stack();
     {
       const fault_scope outer;
       { const fault_scope inner; }
-      EXPECT_NE(alternate_stack(), nullptr);
-      EXPECT_NE(alternate_stack(), before);
+      const auto armed = testing::thread_alternate_stack();
+      if (armed) {
+        EXPECT_NE(*armed, nullptr);
+        EXPECT_NE(*armed, *before);
+      }
       testing::expect_raises(failure_id::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO",
                              [] { sink = divide(7, zero); });
     }
-    EXPECT_EQ(alternate_stack(), before);
+    EXPECT_EQ(testing::thread_alternate_stack(), before);
   });
   worker.join();
 }

@@ -2,6 +2,7 @@
 // wrote and how it ended.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ inline constexpr char full_device[] = "/dev/full";
 /// Where the tests run: some faults reach a program differently on each.
 enum class platform { posix, windows, wine };
 platform current_platform();
+
+/// The base of the calling thread's alternate signal stack (null when it
+/// has none), where the platform has them (POSIX); nothing elsewhere.
+std::optional<const void*> thread_alternate_stack();
 
 /// Path of a program built into the build's bin directory.
 std::string program_path(const std::string& name);

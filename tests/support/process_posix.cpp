@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,6 +79,12 @@ int exit_status(int wait_status) {
 }  // namespace
 
 platform current_platform() { return platform::posix; }
+
+std::optional<const void*> thread_alternate_stack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) != 0) return nullptr;
+  return current.ss_sp;
+}
 
 std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name; }
 

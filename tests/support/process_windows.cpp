@@ -136,6 +136,8 @@ platform current_platform() {
   return wine ? platform::wine : platform::windows;
 }
 
+std::optional<const void*> thread_alternate_stack() { return std::nullopt; }
+
 std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name + ".exe"; }
 
 process_result run_process(const std::vector<std::string>& argv, const process_options& options) {
