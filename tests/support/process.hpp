@@ -26,6 +26,9 @@ struct process_options {
 /// or where the platform has none, the closest thing it offers.
 inline constexpr char full_device[] = "/dev/full";
 
+/// The bytes of a file, as a child left them; empty when it cannot be read.
+std::string read_whole_file(const std::string& path);
+
 /// Where the tests run: some faults reach a program differently on each.
 enum class platform { posix, windows, wine };
 platform current_platform();

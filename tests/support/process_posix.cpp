@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "process.hpp"
@@ -28,13 +27,6 @@ std::string temp_file(const std::string& contents) {
   }
   ::close(fd);
   return name;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const process_options& options,
@@ -100,10 +92,10 @@ process_result run_process(const std::vector<std::string>& argv, const process_o
   process_result result;
   result.status = exit_status(wait_status);
   if (options.stdout_path.empty()) {
-    result.out = slurp(out);
+    result.out = read_whole_file(out);
     std::remove(out.c_str());
   }
-  result.err = slurp(err);
+  result.err = read_whole_file(err);
   std::remove(in.c_str());
   std::remove(err.c_str());
   return result;
@@ -169,8 +161,8 @@ process_result started_process::finish() {
   pid_ = -1;
   process_result result;
   result.status = exit_status(wait_status);
-  result.out = slurp(out_);
-  result.err = slurp(err_);
+  result.out = read_whole_file(out_);
+  result.err = read_whole_file(err_);
   std::remove(out_.c_str());
   std::remove(err_.c_str());
   return result;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "process.hpp"
@@ -25,13 +24,6 @@ std::string temp_file(const std::string& contents) {
   out << contents;
   if (!out.flush()) throw std::runtime_error("cannot write test input");
   return name;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // An owned, inheritable handle.
@@ -158,10 +150,10 @@ process_result run_process(const std::vector<std::string>& argv, const process_o
     }
   }
   if (options.stdout_path.empty()) {
-    result.out = slurp(out_path);
+    result.out = read_whole_file(out_path);
     std::remove(out_path.c_str());
   }
-  result.err = slurp(err_path);
+  result.err = read_whole_file(err_path);
   std::remove(in_path.c_str());
   std::remove(err_path.c_str());
   return result;
