@@ -84,16 +84,7 @@ void run_on(benchmark::State& state, const std::vector<Value>& values, Format fo
 
 template <class Format>
 void run(benchmark::State& state, Format format) {
-  const auto& values = inputs();
-  char buffer[zeph::max_image_length];
-  std::size_t i = 0, total = 0;
-  for (auto _ : state) {
-    total += format(values[i], buffer);
-    benchmark::DoNotOptimize(buffer);
-    if (++i == values.size()) i = 0;
-  }
-  benchmark::DoNotOptimize(total);
-  state.SetItemsProcessed(state.iterations());
+  run_on(state, inputs(), format);
 }
 
 void zeph_image(benchmark::State& state, zeph::field fore, zeph::field aft, zeph::field exp) {
