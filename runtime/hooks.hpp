@@ -25,10 +25,8 @@ void null_hook();
 
 namespace detail {
 
-// --- Implemented by each platform (lock_<platform>.cpp) ---
-
 /// True while the process has never had more than one thread. Once false,
-/// it stays false.
+/// it stays false. Implemented by each platform (lock_<platform>.cpp).
 bool single_threaded();
 
 /// The global lock's routines, the lock hooks' initial values: a recursive

@@ -1,7 +1,6 @@
-// The locks on Linux: the global lock, a statically initialised recursive
-// mutex; the plain lock under each file's recursive lock, a pthread mutex
-// in zeroed storage (which is PTHREAD_MUTEX_INITIALIZER); and glibc's own
-// record of whether the process has ever had a second thread.
+// The locks on Linux: the plain lock under each recursive lock, a pthread
+// mutex in zeroed storage (which is PTHREAD_MUTEX_INITIALIZER), and glibc's
+// own record of whether the process has ever had a second thread.
 #include <pthread.h>
 #include <sys/single_threaded.h>
 
@@ -9,18 +8,8 @@
 #include "recursive_lock.hpp"
 
 namespace zeph::detail {
-namespace {
-
-pthread_mutex_t global_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-
-}  // namespace
 
 bool single_threaded() { return __libc_single_threaded != 0; }
-
-// Locking a valid recursive mutex fails only when its count would overflow.
-void take_global_lock() { (void)pthread_mutex_lock(&global_mutex); }
-
-void release_global_lock() { (void)pthread_mutex_unlock(&global_mutex); }
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(plain_lock_storage) &&
               alignof(pthread_mutex_t) <= alignof(plain_lock_storage));
