@@ -10,61 +10,51 @@
 
 namespace zeph {
 
-count col(text_file file) {
+namespace {
+
+using field_check = void (*)(const afcb*);
+
+// One counter or limit of a file, read under its lock after `check`.
+count read_field(text_file file, count text_afcb::*field, field_check check) {
+  const text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check(record);
+  return record->*field;
+}
+
+// A limit set under the file's lock; `message` names a negative one.
+void set_limit(text_file file, count text_afcb::*limit, count to, std::string_view message) {
+  if (to < 0) raise(failure_id::constraint_error, message);
   text_afcb* record = record_of(file);
   const file_lock lock(record);
-  check_file_open(record);
-  return record->col;
+  check_write_status(record);
+  record->*limit = to;
 }
+
+}  // namespace
+
+count col(text_file file) { return read_field(file, &text_afcb::col, check_file_open); }
 count col() { return col(current_output()); }
 
-count line(text_file file) {
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_file_open(record);
-  return record->line;
-}
+count line(text_file file) { return read_field(file, &text_afcb::line, check_file_open); }
 count line() { return line(current_output()); }
 
-count page(text_file file) {
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_file_open(record);
-  return record->page;
-}
+count page(text_file file) { return read_field(file, &text_afcb::page, check_file_open); }
 count page() { return page(current_output()); }
 
-count line_length(text_file file) {
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_write_status(record);
-  return record->line_length;
-}
+count line_length(text_file file) { return read_field(file, &text_afcb::line_length, check_write_status); }
 count line_length() { return line_length(current_output()); }
 
-count page_length(text_file file) {
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_write_status(record);
-  return record->page_length;
-}
+count page_length(text_file file) { return read_field(file, &text_afcb::page_length, check_write_status); }
 count page_length() { return page_length(current_output()); }
 
 void set_line_length(text_file file, count to) {
-  if (to < 0) raise(failure_id::constraint_error, "a-textio:1511 explicit raise");
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_write_status(record);
-  record->line_length = to;
+  set_limit(file, &text_afcb::line_length, to, "a-textio:1511 explicit raise");
 }
 void set_line_length(count to) { set_line_length(current_output(), to); }
 
 void set_page_length(text_file file, count to) {
-  if (to < 0) raise(failure_id::constraint_error, "a-textio:1544 explicit raise");
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_write_status(record);
-  record->page_length = to;
+  set_limit(file, &text_afcb::page_length, to, "a-textio:1544 explicit raise");
 }
 void set_page_length(count to) { set_page_length(current_output(), to); }
 
