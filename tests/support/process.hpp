@@ -29,6 +29,12 @@ inline constexpr char full_device[] = "/dev/full";
 /// The bytes of a file, as a child left them; empty when it cannot be read.
 std::string read_whole_file(const std::string& path);
 
+/// Reads into `result` what a child left in the files that stood in for its
+/// standard output (unless the caller named its own) and standard error,
+/// then removes them and the input file.
+void collect_output(process_result& result, const process_options& options, const std::string& in,
+                    const std::string& out, const std::string& err);
+
 /// Where the tests run: some faults reach a program differently on each.
 enum class platform { posix, windows, wine };
 platform current_platform();

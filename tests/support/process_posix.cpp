@@ -91,13 +91,7 @@ process_result run_process(const std::vector<std::string>& argv, const process_o
   if (waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid failed");
   process_result result;
   result.status = exit_status(wait_status);
-  if (options.stdout_path.empty()) {
-    result.out = read_whole_file(out);
-    std::remove(out.c_str());
-  }
-  result.err = read_whole_file(err);
-  std::remove(in.c_str());
-  std::remove(err.c_str());
+  collect_output(result, options, in, out, err);
   return result;
 }
 

@@ -149,13 +149,7 @@ process_result run_process(const std::vector<std::string>& argv, const process_o
       result.status = run_child(argv, options, in.value, out.value, err.value);
     }
   }
-  if (options.stdout_path.empty()) {
-    result.out = read_whole_file(out_path);
-    std::remove(out_path.c_str());
-  }
-  result.err = read_whole_file(err_path);
-  std::remove(in_path.c_str());
-  std::remove(err_path.c_str());
+  collect_output(result, options, in_path, out_path, err_path);
   return result;
 }
 
