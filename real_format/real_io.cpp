@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <zeph/failure.hpp>
 #include <zeph/real_io.hpp>
 
@@ -11,6 +12,7 @@
 #include "file_io.hpp"
 #include "file_lock.hpp"
 #include "raise.hpp"
+#include "text_layer.hpp"
 
 namespace zeph {
 namespace {
@@ -61,6 +63,15 @@ void put_to_string(std::span<char> target, Item item, int aft, int exp) {
   std::copy_n(image.begin(), length, target.begin() + static_cast<std::ptrdiff_t>(blanks));
 }
 
+// The placement rule, under the caller's hold of the lock.
+void place_on_one_line(text_afcb* record, count length) {
+  const count limit = record->line_length;
+  if (limit == unbounded) return;
+  if (length > limit) raise(failure_id::layout_error, "a-tigeau:83");
+  // In 64 bits: a column near the top of the range must not wrap.
+  if (std::int64_t{record->col} + length > std::int64_t{limit} + 1) new_line_held(record, 1);
+}
+
 }  // namespace
 
 void put(text_file file, float item, int fore, int aft, int exp) { put_to_file(file, item, fore, aft, exp); }
@@ -90,23 +101,24 @@ void put(std::span<char> target, extended_bits item, int aft, int exp) {
   put_to_string(target, item, aft, exp);
 }
 
-// Placement and bytes under one hold of the file's lock: another thread's
-// item can come before or after this one, never between the check and it.
+// Placement and bytes under one hold of the file's lock and one check of
+// its status: another thread's item can come before or after this one,
+// never between the check and it. A string longer than any line is
+// placed as the longest one, so that its length never wraps negative.
 void put_item(text_file file, std::string_view item) {
-  const file_lock lock(record_of(file));
-  check_on_one_line(file, static_cast<count>(item.size()));
-  put(file, item);
+  text_afcb* record = record_of(file);
+  const file_lock lock(record);
+  check_write_status(record);
+  constexpr auto longest = static_cast<std::size_t>(std::numeric_limits<count>::max());
+  place_on_one_line(record, static_cast<count>(std::min(item.size(), longest)));
+  put_held(record, item);
 }
 
 void check_on_one_line(text_file file, count length) {
-  const text_afcb* record = record_of(file);
+  text_afcb* record = record_of(file);
   const file_lock lock(record);
   check_write_status(record);
-  const count limit = record->line_length;
-  if (limit == unbounded) return;
-  if (length > limit) raise(failure_id::layout_error, "a-tigeau:83");
-  // In 64 bits: a column near the top of the range must not wrap.
-  if (std::int64_t{record->col} + length > std::int64_t{limit} + 1) new_line(file, 1);
+  place_on_one_line(record, length);
 }
 
 }  // namespace zeph

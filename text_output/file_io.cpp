@@ -11,6 +11,7 @@
 #include "finalization.hpp"
 #include "hooks.hpp"
 #include "raise.hpp"
+#include "stream_write.hpp"
 
 namespace zeph {
 namespace {
@@ -96,12 +97,9 @@ void check_write_status(const afcb* file) {
 }
 
 void write_buf(afcb* file, const void* address, std::size_t size) {
-  std::size_t written;
-  {
-    abort_deferral deferral;
-    written = std::fwrite(address, size, 1, file->stream);
+  if (!stream_write(file->stream, static_cast<const char*>(address), size)) {
+    raise(failure_id::device_error, "s-fileio:1083");
   }
-  if (written != 1 && size != 0) raise(failure_id::device_error, "s-fileio:1083");
 }
 
 void flush(afcb* file) {

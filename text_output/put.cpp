@@ -9,6 +9,7 @@
 #include "file_io.hpp"
 #include "file_lock.hpp"
 #include "raise.hpp"
+#include "stream_write.hpp"
 #include "text_layer.hpp"
 
 namespace zeph {
@@ -19,14 +20,21 @@ void advance(count& counter, std::size_t by) {
   counter = by >= static_cast<std::size_t>(top - counter) ? top : counter + static_cast<count>(by);
 }
 
+// Writes one byte of a line ('\n' or '\f'), which no column counts.
+void put_terminator(text_afcb* file, char terminator) {
+  if (!stream_put(file->stream, terminator)) raise(failure_id::device_error, "a-textio:1194");
+}
+
+void put_char_held(text_afcb* file, char item, std::string_view device_message) {
+  if (file->line_length != unbounded && file->col > file->line_length) new_line_held(file, 1);
+  if (!stream_put(file->stream, item)) raise(failure_id::device_error, device_message);
+  advance(file->col, 1);
+}
+
 void put_char(text_afcb* file, char item, std::string_view device_message) {
   const file_lock lock(file);
   check_write_status(file);
-  if (file->line_length != unbounded && file->col > file->line_length) new_line(handle_of(file), 1);
-  if (std::fputc(static_cast<unsigned char>(item), file->stream) == EOF) {
-    raise(failure_id::device_error, device_message);
-  }
-  advance(file->col, 1);
+  put_char_held(file, item, device_message);
 }
 
 }  // namespace
@@ -35,45 +43,47 @@ void put(text_file file, char item) { put_char(record_of(file), item, "a-textio:
 
 void put(char item) { put_char(record_of(current_output()), item, "a-textio:1069"); }
 
+void put_held(text_afcb* file, std::string_view item) {
+  if (item.empty()) return;
+  if (file->line_length == unbounded) {
+    write_buf(file, item.data(), item.size());
+    advance(file->col, item.size());
+    return;
+  }
+  for (char c : item) put_char_held(file, c, "a-textio:1052");
+}
+
 void put(text_file file, std::string_view item) {
   text_afcb* record = record_of(file);
   const file_lock lock(record);
   check_write_status(record);
-  if (item.empty()) return;
-  if (record->line_length == unbounded) {
-    write_buf(record, item.data(), item.size());
-    advance(record->col, item.size());
-    return;
-  }
-  for (char c : item) put(file, c);
+  put_held(record, item);
 }
 
 void put(std::string_view item) { put(current_output(), item); }
+
+void new_line_held(text_afcb* file, positive_count spacing) {
+  for (positive_count i = 0; i < spacing; ++i) {
+    put_terminator(file, '\n');
+    advance(file->line, 1);
+    if (file->page_length != unbounded && file->line > file->page_length) {
+      put_terminator(file, '\f');
+      file->line = 1;
+      advance(file->page, 1);
+    }
+  }
+  file->col = 1;
+}
 
 void new_line(text_file file, positive_count spacing) {
   if (spacing < 1) raise(failure_id::constraint_error, "a-textio:901 explicit raise");
   text_afcb* record = record_of(file);
   const file_lock lock(record);
   check_write_status(record);
-  for (positive_count i = 0; i < spacing; ++i) {
-    putc('\n', record);
-    advance(record->line, 1);
-    if (record->page_length != unbounded && record->line > record->page_length) {
-      putc('\f', record);
-      record->line = 1;
-      advance(record->page, 1);
-    }
-  }
-  record->col = 1;
+  new_line_held(record, spacing);
 }
 
 void new_line(positive_count spacing) { new_line(current_output(), spacing); }
-
-int putc(int code, text_afcb* file) {
-  const int result = std::fputc(code, file->stream);
-  if (result == EOF) raise(failure_id::device_error, "a-textio:1194");
-  return result;
-}
 
 void terminate_line(text_afcb* file) {
   if (file == nullptr) raise(failure_id::status_error, "s-fileio:163");

@@ -1,13 +1,20 @@
-// The text layer's own operations, private to the library: the raw byte
-// write under the counters and the completion of a file's last line.
+// The text layer's own operations, private to the library: the writes of
+// one operation under a lock its caller already holds, and the completion
+// of a file's last line.
 #pragma once
+
+#include <string_view>
 
 #include "afcb.hpp"
 
 namespace zeph {
 
-/// Writes one byte and updates no counter; the caller has checked the file.
-int putc(int code, text_afcb* file);
+// The bytes and counter updates of a put of a string and of new_line, for
+// a caller that holds the file's lock and has checked its write status:
+// an operation that places and writes in one step (an item) takes the
+// lock and makes the checks once.
+void put_held(text_afcb* file, std::string_view item);
+void new_line_held(text_afcb* file, positive_count spacing);
 
 /// Completes the last line of a file being closed.
 void terminate_line(text_afcb* file);

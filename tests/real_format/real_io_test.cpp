@@ -51,6 +51,13 @@ TEST(put_item, line_shorter_than_the_item_fails_with_nothing_written) {
   text_file file = open_text_file(testing::recording_stream(log));
   set_line_length(file, 10);
   expect_raises(failure_id::layout_error, "a-tigeau:83", [&] { put(file, a); });
+  // A length past the range of a count must not wrap to a short one: the
+  // item is refused before a byte of it is read.
+  if constexpr (sizeof(std::size_t) > 4) {
+    const char text[] = "x";
+    const std::string_view huge(text, (std::size_t{1} << 32) + 5);
+    expect_raises(failure_id::layout_error, "a-tigeau:83", [&] { put_item(file, huge); });
+  }
   EXPECT_EQ(log.bytes, "");
   EXPECT_EQ(col(file), 1);
   EXPECT_EQ(line(file), 1);

@@ -26,9 +26,10 @@ ssize_t refuse_write(void*, const char*, std::size_t) { return 0; }
 
 }  // namespace
 
-std::FILE* recording_stream(stream_log& log) {
+std::FILE* recording_stream(stream_log& log, int buffering, std::span<char> buffer) {
   std::FILE* stream = fopencookie(&log, "w", {nullptr, &record_write, nullptr, &record_close});
-  if (stream != nullptr && std::setvbuf(stream, nullptr, _IONBF, 0) != 0) return nullptr;
+  char* const area = buffer.empty() ? nullptr : buffer.data();
+  if (stream != nullptr && std::setvbuf(stream, area, buffering, buffer.size()) != 0) return nullptr;
   return stream;
 }
 

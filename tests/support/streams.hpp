@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ struct stream_log {
   std::string name;
 };
 
-/// An unbuffered stream over `log`: every fputc or fwrite becomes one write.
-std::FILE* recording_stream(stream_log& log);
+/// A stream over `log`, unbuffered unless told otherwise (`buffering` as
+/// setvbuf takes it, over `buffer`, which must outlive the stream): so by
+/// default every fputc or fwrite becomes one write.
+std::FILE* recording_stream(stream_log& log, int buffering = _IONBF, std::span<char> buffer = {});
 
 /// A fully buffered stream whose flushes always fail.
 std::FILE* failing_flush_stream();

@@ -1,0 +1,19 @@
+// Bytes into a C stream, private to the text layer: every byte that a text
+// file writes goes through these two calls, so that a C library whose
+// stream buffers may be filled in place can have its own way of taking
+// them, one file per C library, with the effect of the standard calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace zeph {
+
+/// Hands `size` bytes to `stream` with the effect of one fwrite of them;
+/// false when the stream refuses any. A size of 0 never fails.
+bool stream_write(std::FILE* stream, const char* bytes, std::size_t size);
+
+/// Hands one byte to `stream` with the effect of fputc; false when refused.
+bool stream_put(std::FILE* stream, char byte);
+
+}  // namespace zeph

@@ -1,0 +1,48 @@
+// Bytes into a C stream of the GNU C library, copied straight into the
+// stream's write area when the library's own putc would put them there,
+// and otherwise handed to the standard calls, with aborts deferred around
+// the block write as on every other C library.
+#include <algorithm>
+#include <cstddef>
+
+#include "hooks.hpp"
+#include "stream_write.hpp"
+
+namespace zeph {
+namespace {
+
+// The inline putc of this C library stores a byte at the write pointer
+// whenever the write area has room, and the library keeps that area empty
+// wherever a byte must take another way (a line-buffered or unbuffered
+// stream, one not writing, one that cannot write); so `size` bytes that
+// fit are exactly `size` such stores, which is what fwrite and fputc do
+// with them. A wide-oriented stream may show room too: only a stream
+// already byte-oriented is filled, so the orientation is still set by the
+// standard call. The area is the stream's lock holder's alone: in a process
+// with one thread the standard calls take no lock either.
+bool fits(const std::FILE* stream, std::size_t size) {
+  if (!detail::single_threaded() || stream->_mode >= 0) return false;
+  const std::ptrdiff_t room = stream->_IO_write_end - stream->_IO_write_ptr;
+  return room >= 0 && size <= static_cast<std::size_t>(room);
+}
+
+}  // namespace
+
+bool stream_write(std::FILE* stream, const char* bytes, std::size_t size) {
+  if (fits(stream, size)) {
+    stream->_IO_write_ptr = std::copy_n(bytes, size, stream->_IO_write_ptr);
+    return true;
+  }
+  abort_deferral deferral;
+  return size == 0 || std::fwrite(bytes, size, 1, stream) == 1;
+}
+
+bool stream_put(std::FILE* stream, char byte) {
+  if (fits(stream, 1)) {
+    *stream->_IO_write_ptr++ = byte;
+    return true;
+  }
+  return std::fputc(static_cast<unsigned char>(byte), stream) != EOF;
+}
+
+}  // namespace zeph
