@@ -11,7 +11,9 @@
 #include "afcb.hpp"
 #include "file_io.hpp"
 #include "file_lock.hpp"
+#include "hooks.hpp"
 #include "raise.hpp"
+#include "stream_write.hpp"
 #include "text_layer.hpp"
 
 namespace zeph {
@@ -44,9 +46,30 @@ long double widened(double item) { return item; }
 long double widened(long double item) { return item; }
 extended_bits widened(extended_bits item) { return item; }
 
+// The longest image of an exponent form (see max_image_length).
+constexpr std::size_t longest_exponent_image = 3 * 255 + 2;
+
+// An item on an unbounded line of a stream with room for any image of its
+// form is built in the stream's buffer, which is then a write of it with no
+// copy and nothing to place. False, with nothing done, where that cannot
+// be: the full road then makes the checks and raises. Only a process with
+// one thread builds in place, so the record is read with no lock.
+template <class Value>
+bool put_in_place(text_afcb* record, Value value, field f, field a, field e) {
+  if (record == nullptr || !detail::single_threaded()) return false;
+  if (record->mode == file_mode::IN_FILE || record->line_length != unbounded) return false;
+  char* area = stream_area(record->stream, e > 0 ? longest_exponent_image : max_image_length);
+  if (area == nullptr) return false;
+  const std::size_t length = set_image_real(value, area, 0, f, a, e);
+  stream_commit(record->stream, area + length);
+  advance(record->col, length);
+  return true;
+}
+
 template <class Item>
 void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
   const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
+  if (put_in_place(record_of(file), widened(item), f, a, e)) return;
   image_buffer image;
   const std::size_t length = set_image_real(widened(item), image.data(), 0, f, a, e);
   put_item(file, {image.data(), length});

@@ -1,7 +1,6 @@
 // Writing to text files. A counter moves only after the byte it counts has
 // been accepted by the stream; counters saturate at their largest value
 // rather than overflow. Each put and new_line holds the file's lock.
-#include <limits>
 #include <zeph/failure.hpp>
 #include <zeph/text_io.hpp>
 
@@ -14,11 +13,6 @@
 
 namespace zeph {
 namespace {
-
-void advance(count& counter, std::size_t by) {
-  constexpr auto top = std::numeric_limits<count>::max();
-  counter = by >= static_cast<std::size_t>(top - counter) ? top : counter + static_cast<count>(by);
-}
 
 // Writes one byte of a line ('\n' or '\f'), which no column counts.
 void put_terminator(text_afcb* file, char terminator) {

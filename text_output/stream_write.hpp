@@ -16,4 +16,15 @@ bool stream_write(std::FILE* stream, const char* bytes, std::size_t size);
 /// Hands one byte to `stream` with the effect of fputc; false when refused.
 bool stream_put(std::FILE* stream, char byte);
 
+/// Where up to `size` bytes may be built in place, so that a producer needs
+/// no buffer of its own: the next free byte of the stream's buffer when it
+/// has room for `size` and a write of them would only store them there,
+/// else null (then write through `stream_write`). Bytes stored there are
+/// written only by `stream_commit`; until then the stream has not changed.
+char* stream_area(std::FILE* stream, std::size_t size);
+
+/// Writes the bytes built in the area from its start to `end`, which is at
+/// most `size` bytes past it, as one fwrite of them would.
+void stream_commit(std::FILE* stream, char* end);
+
 }  // namespace zeph

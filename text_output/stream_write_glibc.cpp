@@ -28,9 +28,15 @@ bool fits(const std::FILE* stream, std::size_t size) {
 
 }  // namespace
 
+char* stream_area(std::FILE* stream, std::size_t size) {
+  return fits(stream, size) ? stream->_IO_write_ptr : nullptr;
+}
+
+void stream_commit(std::FILE* stream, char* end) { stream->_IO_write_ptr = end; }
+
 bool stream_write(std::FILE* stream, const char* bytes, std::size_t size) {
-  if (fits(stream, size)) {
-    stream->_IO_write_ptr = std::copy_n(bytes, size, stream->_IO_write_ptr);
+  if (char* area = stream_area(stream, size)) {
+    stream_commit(stream, std::copy_n(bytes, size, area));
     return true;
   }
   abort_deferral deferral;

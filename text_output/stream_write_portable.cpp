@@ -10,6 +10,11 @@ bool stream_write(std::FILE* stream, const char* bytes, std::size_t size) {
   return size == 0 || std::fwrite(bytes, size, 1, stream) == 1;
 }
 
+// An opaque stream has no area to build in.
+char* stream_area(std::FILE*, std::size_t) { return nullptr; }
+
+void stream_commit(std::FILE*, char*) {}
+
 bool stream_put(std::FILE* stream, char byte) {
   return std::fputc(static_cast<unsigned char>(byte), stream) != EOF;
 }

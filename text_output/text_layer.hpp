@@ -3,11 +3,19 @@
 // of a file's last line.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "afcb.hpp"
 
 namespace zeph {
+
+/// Moves a counter on by `by`, stopping at its largest value.
+inline void advance(count& counter, std::size_t by) {
+  constexpr auto top = std::numeric_limits<count>::max();
+  counter = by >= static_cast<std::size_t>(top - counter) ? top : counter + static_cast<count>(by);
+}
 
 // The bytes and counter updates of a put of a string and of new_line, for
 // a caller that holds the file's lock and has checked its write status:

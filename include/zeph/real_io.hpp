@@ -2,7 +2,10 @@
 // current output, and right-justified into a string, for float, double,
 // long double and an extended encoding alike. The image is built in a
 // buffer of the call and goes to the file as one item, placed on a line by
-// `check_on_one_line`. Nothing here allocates.
+// `check_on_one_line`; where the stream's own buffer has room for it, the
+// line is unbounded and the process has one thread, it is built there, with
+// the same bytes reaching the stream at the same points. Nothing here
+// allocates.
 //
 // Threads: a put to a file is atomic on that file. Its placement (the
 // line check, and the new line it may start) and its bytes are one step,

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <string>
+#include <vector>
 #include <zeph/real_io.hpp>
 
 #include "afcb.hpp"
@@ -73,6 +74,86 @@ TEST(put_item, image_is_built_before_the_file_is_examined) {
   expect_raises(failure_id::constraint_error, "s-imgrea:561 explicit raise",
                 [&] { put(text_file{}, unnormal, 2, 5, 3); });
   close(input);
+}
+
+// The size of each write a stream saw: long images make a short report.
+std::vector<std::size_t> write_sizes(const testing::stream_log& log) {
+  std::vector<std::size_t> sizes;
+  for (const auto& w : log.writes) sizes.push_back(w.size());
+  return sizes;
+}
+
+// Items built in a buffered stream's own buffer reach the device as the
+// same writes, at the same points, as their images handed to fwrite (or to
+// fputc by characters, on a bounded line); a buffer of 800 has room for the
+// longest exponent image only near its start, so both ways of building
+// alternate there.
+TEST(put_to_buffered_file, same_writes_as_images_handed_to_fwrite) {
+  struct layout {
+    int fore, aft, exp;
+  };
+  const layout layouts[] = {{2, 5, 3}, {0, 0, 1}, {255, 255, 255}, {3, 2, 0}, {1, 17, 4}};
+  const extended_bits values[] = {testing::single(0x420BF2D7u),
+                                  testing::zero,
+                                  testing::negated(testing::infinity),
+                                  testing::quiet_nan,
+                                  testing::extended(0x7FFE, 0xFFFFFFFFFFFFFFFF),
+                                  testing::extended(0x0001, 0x8000000000000001)};
+  for (const std::size_t size : {std::size_t{800}, std::size_t{4096}, std::size_t{12}}) {
+    for (const count line_length : {unbounded, count{5000}}) {
+      SCOPED_TRACE(::testing::Message() << "buffer " << size << ", line length " << line_length);
+      std::vector<char> file_buffer(size), stream_buffer(size);
+      testing::stream_log file_log, stream_log;
+      text_file file = open_text_file(testing::recording_stream(file_log, _IOFBF, file_buffer));
+      std::FILE* stream = testing::recording_stream(stream_log, _IOFBF, stream_buffer);
+      ASSERT_NE(stream, nullptr);
+      set_line_length(file, line_length);
+      count column = 1;
+      for (int round = 0; round < 3; ++round) {
+        for (const auto& l : layouts) {
+          for (const auto& v : values) {
+            put(file, v, l.fore, l.aft, l.exp);
+            const std::string text = testing::image(v, l.fore, l.aft, l.exp);
+            if (line_length != unbounded && column + static_cast<count>(text.size()) > line_length + 1) {
+              ASSERT_NE(std::fputc('\n', stream), EOF);
+              column = 1;
+            }
+            if (line_length == unbounded) {
+              ASSERT_EQ(std::fwrite(text.data(), text.size(), 1, stream), 1u);
+            } else {  // a bounded line takes a string by characters
+              for (const char c : text) ASSERT_NE(std::fputc(c, stream), EOF);
+            }
+            column += static_cast<count>(text.size());
+            ASSERT_EQ(col(file), column);
+          }
+        }
+        new_line(file, 1);
+        ASSERT_NE(std::fputc('\n', stream), EOF);
+        column = 1;
+      }
+      EXPECT_EQ(write_sizes(file_log), write_sizes(stream_log));
+      EXPECT_TRUE(file_log.writes == stream_log.writes);
+      close(file);
+      EXPECT_EQ(std::fclose(stream), 0);
+      EXPECT_TRUE(file_log.bytes == stream_log.bytes);
+    }
+  }
+}
+
+// An image that fails where it would be built in the buffer leaves the
+// stream and the column as they were.
+TEST(put_to_buffered_file, failed_image_leaves_nothing) {
+  std::vector<char> buffer(4096);
+  testing::stream_log log;
+  text_file file = open_text_file(testing::recording_stream(log, _IOFBF, buffer));
+  put(file, "ab");
+  const extended_bits unnormal = testing::extended(0x3FFF, 0x4000000000000000);
+  expect_raises(failure_id::constraint_error, "s-imgrea:561 explicit raise",
+                [&] { put(file, unnormal, 2, 5, 3); });
+  EXPECT_EQ(col(file), 3);
+  put(file, a);
+  close(file);
+  EXPECT_EQ(log.bytes, "ab 3.49871E+01\n");
 }
 
 TEST(put_to_string, right_justified_or_refused) {
