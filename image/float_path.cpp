@@ -114,6 +114,50 @@ constexpr auto near_powers = [] {
   return table;
 }();
 
+// x x 10^k for k from -21 to 22 as one product: 10^k's significand for
+// k >= 0 (exact), else a 128-bit reciprocal of 5^-k rounded up. The
+// quotient's rounding needs no remainder: its exact value is an integer
+// over 5^j (j = -k), so its fraction in last places is a multiple of
+// 5^-j and lies at least 1 / (2 x 5^j) > 2^-62 from one half, while the
+// reciprocal's error moves it up by less than 2^-63.
+constexpr int lowest_scaler = 1 - top_power;
+
+struct scaler {
+  std::uint64_t high, low;  // the significand, top bit set, in 128 bits
+  int e;
+};
+
+// floor(2^n / d) for a quotient below 2^128, by long division.
+constexpr wide floor_power_of_two_over(int n, std::uint64_t d) {
+  wide q = 0, r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return q;
+}
+
+constexpr scaler make_scaler(int k) {
+  if (k >= 0) return {make_power(k).value.s, 0, make_power(k).value.e};
+  const std::uint64_t five = static_cast<std::uint64_t>(power_of_five(-k));
+  const int length = 64 - std::countl_zero(five);
+  const wide r = floor_power_of_two_over(length + 127, five) + 1;  // in [2^127, 2^128)
+  return {static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), -length + k};
+}
+
+constexpr auto scalers = [] {
+  std::array<scaler, top_power - lowest_scaler + 1> table{};
+  for (int k = lowest_scaler; k <= top_power; ++k) table[k - lowest_scaler] = make_scaler(k);
+  return table;
+}();
+
+static_assert(2 * power_of_five(-lowest_scaler) < wide{1} << 62,
+              "a quotient's fraction stays clear of the half");
+
 // Positive values order as their exponent and significand together; one
 // wide comparison, without a branch on the data.
 constexpr bool less(real a, real b) {
@@ -141,6 +185,32 @@ constexpr bool less(real a, real b) {
 [[gnu::always_inline]] inline real multiply(real x, int k) {
   const real p = powers[k].value;
   return round_product(static_cast<wide>(x.s) * p.s, x.e + p.e + 1);
+}
+
+// x x 10^k, k from -21 to 22, as a significand rounded ties to even and
+// the rounding's increment still apart (kept + up may reach 2^64), with the
+// exponent of kept's top bit: the 192-bit product by the scaler,
+// normalised by selection rather than a variable shift.
+struct unrounded {
+  std::uint64_t kept;
+  std::uint64_t up;  // 0 or 1
+  int e;
+};
+
+[[gnu::always_inline]] inline unrounded scaled_parts(real x, int k) {
+  const scaler& by = scalers[static_cast<std::size_t>(k - lowest_scaler)];
+  const wide high = static_cast<wide>(x.s) * by.high, low = static_cast<wide>(x.s) * by.low;
+  const wide top = high + static_cast<std::uint64_t>(low >> 64);  // the upper 128 of the 192 bits
+  const auto bottom = static_cast<std::uint64_t>(low);
+  const auto upper = static_cast<std::uint64_t>(top >> 64), middle = static_cast<std::uint64_t>(top);
+  // Shifts by 0 or 1, not selections: the compiler could make those a
+  // branch, mispredicted on every other value.
+  const int shift = static_cast<int>(upper >> 63) ^ 1;
+  const std::uint64_t kept = upper << shift | (middle >> 63 & static_cast<std::uint64_t>(shift));
+  const std::uint64_t rest = middle << shift | (bottom >> 63 & static_cast<std::uint64_t>(shift));
+  const std::uint64_t sticky = bottom << shift;
+  const std::uint64_t up = rest > integer_bit - ((kept & 1) | (sticky != 0));
+  return {kept, up, x.e + by.e + 1 - shift};
 }
 
 // x / 10^k: the 64-bit quotient of a two-word dividend by the normalised
@@ -276,22 +346,8 @@ constexpr bool window_ends_on_it() {
 }
 static_assert(window_ends_on_it());
 
-// The common case in one step, without a branch on the direction: with
-// k = s - 1 - D, the product by 10^k when k > 0, the quotient by 10^-k when
-// k < 0, w itself when k = 0. From k = -21 to 22 no coarse step can be
-// taken (scaling up one needs D <= s - 24, down D >= s + 21).
-[[gnu::always_inline]] inline bool scale_direct(real& w, int s, int& scale) {
-  const int k = s - 1 - decimal_exponent(w);
-  if (k < 1 - top_power || k > top_power) return false;
-  const real p = multiply(w, std::max(k, 0)), q = divide(w, std::max(-k, 0));
-  const real t = k >= 0 ? p : q;
-  if (!less(t, near_powers[s])) return false;
-  w = t;
-  scale -= k;
-  return true;
-}
-
-// The scaling of adjust_scale(s) for every other value of the range;
+// The scaling of adjust_scale(s) for values whose scaling needs a coarse
+// step (k = s - 1 - D beyond -21 to 22), and the search that follows it;
 // kept out of line so that the common path stays short.
 [[gnu::noinline]] void scale_general(real& w, int s, int& scale) {
   const real low = powers[s - 1].value, high = powers[s].value;
@@ -317,13 +373,47 @@ static_assert(window_ends_on_it());
   }
 }
 
-// adjust_scale(s) on w: false when the half carries into a new digit.
-// Values of this range never come near the scale limits.
-[[gnu::always_inline]] inline bool adjust(real& w, int s, int& scale) {
-  if (!scale_direct(w, s, scale)) [[unlikely]]
-    scale_general(w, s, scale);
+// floor(t + 1/2) as the extended unit forms it, the sum rounded to 64 bits
+// and truncated, for t from 1/2 to below 2^62 (e from -1 to 61). Below
+// 2^62 the half is a whole number of t's last places, so the sum is exact
+// unless it carries out of the significand; then it is 2^(e+1) whichever
+// way its last bit rounds, and so is this.
+[[gnu::always_inline]] inline std::uint64_t round_half(real t) { return ((t.s >> (62 - t.e)) + 1) >> 1; }
+
+// The same for t below 2^62, however small: below 1/2 the sum rounds to 1
+// only from 1/2 - 2^-65, the tie between 1 - 2^-64 (odd) and 1.
+[[gnu::always_inline]] inline std::uint64_t round_half_any(real t) {
+  if (t.e >= -1) return round_half(t);
+  return t.e == -2 && t.s == ~0ull;
+}
+
+// The s significant digits of adjust_scale(s) on w, truncated, as u with
+// w = u x 10^scale; u reaches 10^s where the half carries into a new digit.
+struct digits_of {
+  std::uint64_t u;
+  int scale;
+};
+
+// From the exact decimal exponent, one product, the plain search's m and t
+// for k = s - 1 - D from -21 to 22 whenever the half does not carry: a
+// product within a few last places of P(s), where the search could end on
+// another m, carries. The half is added to the rounded product without
+// its carry into a new binade: (kept + up) / 2 cannot overflow, and
+// t < 10^18 < 2^60.
+[[gnu::always_inline]] inline bool direct_scaling(int k) { return k >= lowest_scaler && k <= top_power; }
+
+[[gnu::always_inline]] inline digits_of direct_digits(real w, int k) {
+  const unrounded t = scaled_parts(w, k);
+  return {((((t.kept >> 1) + (t.kept & t.up)) >> (61 - t.e)) + 1) >> 1, -k};
+}
+
+// The coarse steps and the search, for every other value of the range.
+digits_of general_digits(real w, int s) {
+  int scale = 0;
+  scale_general(w, s, scale);  // ends near, not always inside, [P(s-1), P(s))
   w = add_half(w);
-  return less(w, powers[s].value);
+  if (!less(w, powers[s].value)) return {~0ull, scale};
+  return {truncate(w), scale};
 }
 
 // The digits of u, ending before `end`, two at a time from the right.
@@ -394,17 +484,20 @@ constexpr auto digit_scales = [] {
   return out;
 }
 
+// Fore, frac_digits (Aft, or 1 for Aft 0) and Exp of one image.
+struct layout {
+  int fore;
+  int frac;
+  int exp;
+};
+
 // The exponent layout written directly: the digit count is s, fixed by the
 // layout, so the shape of the image does not depend on the value.
-bool exponent_image(image_state& st, real w, bool negative) {
-  int scale = 0;
-  const int s = st.frac_digits + 1;
-  if (!adjust(w, s, scale)) return false;
-  char* out = blanks_and_sign(st.buffer + st.fill, negative, st.fore - 1);
-  out = mantissa(out, truncate(w), s);
-  out = exponent_part(out, scale + st.frac_digits, st.exp);
-  st.fill = static_cast<std::size_t>(out - st.buffer);
-  return true;
+[[gnu::always_inline]] inline char* exponent_image_of(char* out, digits_of d, bool negative, layout l) {
+  if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) return nullptr;
+  out = blanks_and_sign(out, negative, l.fore - 1);
+  out = mantissa(out, d.u, l.frac + 1);
+  return exponent_part(out, d.scale + l.frac, l.exp);
 }
 
 // v as exactly n digits, leading zeros included.
@@ -419,34 +512,33 @@ char* padded_digits(char* out, std::uint64_t v, std::size_t n) {
 }
 
 // The fixed layout of `length` digits in text followed by `zeros` zeros,
-// of which the last frac_digits go after the point; at least one digit
-// comes before it.
-void fixed_image(image_state& st, const char* text, std::size_t length, std::size_t zeros, bool negative) {
-  const auto frac = static_cast<std::size_t>(st.frac_digits);
+// of which the last frac go after the point; at least one digit comes
+// before it.
+char* fixed_image(char* out, const char* text, std::size_t length, std::size_t zeros, bool negative,
+                  layout l) {
+  const auto frac = static_cast<std::size_t>(l.frac);
   const std::size_t integral = length + zeros - frac;
-  char* out = blanks_and_sign(st.buffer + st.fill, negative, st.fore - static_cast<int>(integral));
+  out = blanks_and_sign(out, negative, l.fore - static_cast<int>(integral));
   if (integral <= length) {
     out = copy(out, text, integral);
     *out++ = '.';
     out = copy(out, text + integral, length - integral);
-    out = repeat(out, '0', static_cast<int>(zeros));
-  } else {
-    out = copy(out, text, length);
-    out = repeat(out, '0', static_cast<int>(integral - length));
-    *out++ = '.';
-    out = repeat(out, '0', st.frac_digits);
+    return repeat(out, '0', static_cast<int>(zeros));
   }
-  st.fill = static_cast<std::size_t>(out - st.buffer);
+  out = copy(out, text, length);
+  out = repeat(out, '0', static_cast<int>(integral - length));
+  *out++ = '.';
+  return repeat(out, '0', l.frac);
 }
 
-// The fixed layout of u, the value times 10^frac_digits rounded, written
-// from its last digit back: the digits after the point (a count fixed by
-// the layout), the point, then the integral part, "0" when u < 10^frac.
-void fixed_image_of(image_state& st, std::uint64_t u, bool negative) {
-  const int frac = st.frac_digits;
+// The fixed layout of u, the value times 10^frac rounded, written from its
+// last digit back: the digits after the point (a count fixed by the
+// layout), the point, then the integral part, "0" when u < 10^frac.
+char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
+  const int frac = l.frac;
   const auto length = static_cast<int>(decimal_length(u));
   const int integral = length > frac ? length - frac : 1;
-  char* const start = blanks_and_sign(st.buffer + st.fill, negative, st.fore - integral);
+  char* const start = blanks_and_sign(out, negative, l.fore - integral);
   char* const end = start + integral + 1 + frac;
   char* at = end;
   if ((frac & 1) != 0) {
@@ -459,41 +551,91 @@ void fixed_image_of(image_state& st, std::uint64_t u, bool negative) {
   }
   *--at = '.';
   digits_before(at, u);
-  st.fill = static_cast<std::size_t>(end - st.buffer);
+  return end;
 }
 
-// One product by 10^frac_digits; while it stays below 10^18 its rounded
-// integral part holds every digit (zeros pad it to frac_digits + 1), else
-// 18 digits come by adjust and zeros follow them.
-bool fixed_digits(image_state& st, real w, bool negative) {
-  const real limit = powers[significant_digit_limit].value;
-  int remaining = st.frac_digits;
+// 18 digits and the zeros that follow them, `remaining` more when w has
+// not been scaled by 10^frac.
+[[gnu::always_inline]] inline char* fixed_image_of(char* out, digits_of d, int remaining, bool negative,
+                                                   layout l) {
+  if (d.u >= powers_of_ten[significant_digit_limit]) return nullptr;
   char text[significant_digit_limit + 2];
+  padded_digits(text, d.u, significant_digit_limit);
+  return fixed_image(out, text, significant_digit_limit,
+                     static_cast<std::size_t>(std::max(d.scale + remaining, 0)), negative, l);
+}
+
+// One product by 10^frac; while it stays below 10^18 its rounded integral
+// part holds every digit (zeros pad it to frac + 1), else 18 digits come
+// by adjust and zeros follow them.
+[[gnu::always_inline]] inline char* fixed_digits(char* out, real w, bool negative, layout l) {
+  const real limit = powers[significant_digit_limit].value;
+  int remaining = l.frac;
   if (less(w, limit)) {
     w = multiply(w, remaining);
     remaining = 0;
-    if (less(w, limit)) {
-      fixed_image_of(st, truncate(add_half(w)), negative);
-      return true;
-    }
+    if (less(w, limit)) return fixed_image_of(out, round_half_any(w), negative, l);
   }
-  int scale = 0;
-  if (!adjust(w, significant_digit_limit, scale)) return false;
-  padded_digits(text, truncate(w), significant_digit_limit);
-  fixed_image(st, text, significant_digit_limit, static_cast<std::size_t>(std::max(scale + remaining, 0)),
-              negative);
-  return true;
+  const int k = significant_digit_limit - 1 - decimal_exponent(w);
+  const digits_of d = direct_scaling(k) ? direct_digits(w, k) : general_digits(w, significant_digit_limit);
+  return fixed_image_of(out, d, remaining, negative, l);
 }
+
+// The request as the path sees it, once the checks have passed.
+real magnitude_of(extended_bits value) {
+  return {(value.sign_exponent & exponent_mask) - exponent_bias, value.significand};
+}
+bool negative_of(extended_bits value) { return (value.sign_exponent & sign_bit) != 0; }
+layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 : aft, exp}; }
+
+// The end of a written image as set_image_real gives it, or the full
+// routine's image where the path wrote none. Every way out of the path
+// ends in a call with the caller's own arguments, which the compiler
+// makes a jump, so the common path needs no frame.
+[[gnu::always_inline]] inline std::size_t served_or_full(const char* end, extended_bits value, char* buffer,
+                                                         std::size_t fill, field fore, field aft, field exp,
+                                                         image_routine full) {
+  if (end == nullptr) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  return static_cast<std::size_t>(end - buffer);
+}
+
+[[gnu::noinline]] std::size_t fixed_path(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                         field aft, field exp, image_routine full) {
+  const char* end =
+      fixed_digits(buffer + fill, magnitude_of(value), negative_of(value), layout_of(fore, aft, exp));
+  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
+}
+
+[[gnu::noinline]] std::size_t exponent_general(extended_bits value, char* buffer, std::size_t fill,
+                                               field fore, field aft, field exp, image_routine full) {
+  const layout l = layout_of(fore, aft, exp);
+  const char* end = exponent_image_of(buffer + fill, general_digits(magnitude_of(value), l.frac + 1),
+                                      negative_of(value), l);
+  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
+}
+
+std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { return not_served; }
 
 }  // namespace
 
-bool float_path_image(image_state& st, std::uint16_t sign_exponent, std::uint64_t significand) {
-  const int e = (sign_exponent & exponent_mask) - exponent_bias;
-  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & integer_bit) == 0)
-    return false;
-  const real w{e, significand};
-  const bool negative = (sign_exponent & sign_bit) != 0;
-  return st.exp != 0 ? exponent_image(st, w, negative) : fixed_digits(st, w, negative);
+std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                             field exp, image_routine full) {
+  const real w = magnitude_of(value);
+  if (!float_path_serves(aft, exp) || w.e < -126 || w.e > 127 || (w.s & integer_bit) == 0) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  if (exp == 0) return fixed_path(value, buffer, fill, fore, aft, exp, full);
+  const layout l = layout_of(fore, aft, exp);
+  const int k = l.frac - decimal_exponent(w);
+  if (!direct_scaling(k)) [[unlikely]]
+    return exponent_general(value, buffer, fill, fore, aft, exp, full);
+  const char* end = exponent_image_of(buffer + fill, direct_digits(w, k), negative_of(value), l);
+  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
+}
+
+std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                            field exp) {
+  return float_path_image(value, buffer, fill, fore, aft, exp, refuse);
 }
 
 }  // namespace zeph::detail

@@ -2,6 +2,8 @@
 // on x86 with GCC, computed with a 64-bit significand and round to nearest.
 #include <array>
 
+#include "extended_format.hpp"
+#include "float_path.hpp"
 #include "image_steps.hpp"
 #include "x87.hpp"
 
@@ -91,14 +93,19 @@ search_probe<long double> table_search<long double>(long double work_value, int 
   return {t, m};
 }
 
-std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
-                               field exp) {
-  return image<x87>(value, buffer, fill, fore, aft, exp);
+[[gnu::noinline]] std::size_t full_image_hardware(long double value, char* buffer, std::size_t fill,
+                                                  field fore, field aft, field exp) {
+  return full_image<x87>(value, buffer, fill, fore, aft, exp);
 }
 
-std::size_t full_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
-                                field exp) {
-  return image<x87, false>(value, buffer, fill, fore, aft, exp);
+std::size_t full_image_hardware_encoding(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                         field aft, field exp) {
+  return full_image_hardware(long_double_of(value), buffer, fill, fore, aft, exp);
+}
+
+std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
+                               field exp) {
+  return float_path_image(encoding_of(value), buffer, fill, fore, aft, exp, full_image_hardware_encoding);
 }
 
 }  // namespace zeph::detail

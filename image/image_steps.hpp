@@ -218,16 +218,12 @@ template <class A>
   set_fixed_image(st);
 }
 
-// The full routine, or first the single-precision path when `fast`: it
-// gives the same bytes for every value it serves, without the arithmetic.
-template <class A, bool fast = true>
-std::size_t image(typename A::real value, char* buffer, std::size_t fill, field fore, field aft, field exp) {
+// The full routine.
+template <class A>
+std::size_t full_image(typename A::real value, char* buffer, std::size_t fill, field fore, field aft,
+                       field exp) {
   image_state st(buffer, fill, fore, aft, exp);
   const encoding bits = A::decode(value);
-  if (fast &&
-      float_path_image(st, static_cast<std::uint16_t>(bits.exponent_field | (bits.negative ? sign_bit : 0)),
-                       bits.significand))
-    return st.fill;
   [[maybe_unused]] const typename A::unit_scope
       unit;  // the unit's state for this call, given back on every exit
   // floor(e x log10 2) from the binary exponent e: 78913 / 2^18 is log10 2
