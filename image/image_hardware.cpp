@@ -98,8 +98,9 @@ search_probe<long double> table_search<long double>(long double work_value, int 
   return full_image<x87>(value, buffer, fill, fore, aft, exp);
 }
 
-std::size_t full_image_hardware_encoding(extended_bits value, char* buffer, std::size_t fill, field fore,
-                                         field aft, field exp) {
+[[gnu::noinline]] std::size_t full_image_hardware_encoding(extended_bits value, char* buffer,
+                                                           std::size_t fill, field fore, field aft,
+                                                           field exp) {
   return full_image_hardware(long_double_of(value), buffer, fill, fore, aft, exp);
 }
 

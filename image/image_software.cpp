@@ -77,8 +77,9 @@ search_probe<soft_extended> table_search<soft_extended>(soft_extended work_value
   return full_image<software>(value, buffer, fill, fore, aft, exp);
 }
 
-std::size_t full_image_software_encoding(extended_bits value, char* buffer, std::size_t fill, field fore,
-                                         field aft, field exp) {
+[[gnu::noinline]] std::size_t full_image_software_encoding(extended_bits value, char* buffer,
+                                                           std::size_t fill, field fore, field aft,
+                                                           field exp) {
   return full_image_software({value.sign_exponent, value.significand}, buffer, fill, fore, aft, exp);
 }
 
