@@ -26,10 +26,14 @@ inline constexpr bool long_double_is_extended =
 /// The encoding of a long double of this format (bytes 0 to 7 hold the
 /// significand, 8 and 9 the sign and exponent), and back. Only where
 /// long_double_is_extended.
+/// The sign and exponent are read by a load of their own two bytes: the
+/// eight-byte load that the compiler makes of them otherwise reaches past
+/// the ten bytes the x87 stored, and waits for the store to retire.
 inline extended_bits encoding_of(long double value) {
   extended_bits bits;
   std::memcpy(&bits.significand, &value, 8);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
+  const auto& top = *reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const char*>(&value) + 8);
+  asm("movzwl %1, %k0" : "=r"(bits.sign_exponent) : "m"(top));
   return bits;
 }
 

@@ -416,55 +416,61 @@ digits_of general_digits(real w, int s) {
   return {truncate(w), scale};
 }
 
-// The digits of u, ending before `end`, two at a time from the right.
-template <class Unsigned>
-[[gnu::always_inline]] inline void digits_before(char* end, Unsigned u) {
-  char* at = end;
-  for (; u >= 100; u /= 100) {
-    at -= 2;
-    std::memcpy(at, &digit_pairs[2 * (u % 100)], 2);
-  }
-  if (u >= 10) {
-    std::memcpy(at - 2, &digit_pairs[2 * u], 2);
-  } else {
-    at[-1] = static_cast<char>('0' + u);
-  }
-}
-
-// s digits of u below 10^s through a binary fraction: y / 2^57 is
-// u / 10^(s-1) plus less than u / 2^57, which is below 10^-(s-1) for s up
+// n digits of x below 10^n through a binary fraction: y / 2^57 is
+// x / 10^(n-1) plus less than x / 2^57, which is below 10^-(n-1) for n up
 // to 9, so every digit taken by multiplying the fraction by 100 (or 10)
 // is exact: one product per pair, no chain of divisions.
 constexpr int fraction_bits = 57;
 constexpr std::uint64_t fraction_mask = (1ull << fraction_bits) - 1;
+constexpr std::uint64_t billion = 1000000000;
 
 constexpr auto digit_scales = [] {
   std::array<std::uint64_t, 10> scales{};
-  for (int s = 1; s <= 9; ++s) {
-    const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(s - 1)];
-    scales[static_cast<std::size_t>(s)] = ((1ull << fraction_bits) + divisor - 1) / divisor;
+  for (int n = 1; n <= 9; ++n) {
+    const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(n - 1)];
+    scales[static_cast<std::size_t>(n)] = ((1ull << fraction_bits) + divisor - 1) / divisor;
   }
   return scales;
 }();
 
-[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
-  if (s > 9) {  // the digits at out[1] to out[s], the first then moved before the point
-    char* const end = out + 1 + s;
-    digits_before(end, u);
-    out[0] = out[1];
-    out[1] = '.';
-    return end;
-  }
-  std::uint64_t y = u * digit_scales[static_cast<std::size_t>(s)];
-  out[0] = static_cast<char>('0' + (y >> fraction_bits));
-  out[1] = '.';
-  out += 2;
-  for (int i = (s - 1) >> 1; i > 0; --i, out += 2) {
+// The digits after the first, from the fraction y that holds them.
+[[gnu::always_inline]] inline char* fraction_digits(char* out, std::uint64_t y, int count) {
+  for (int i = count >> 1; i > 0; --i, out += 2) {
     y = (y & fraction_mask) * 100;
     std::memcpy(out, &digit_pairs[2 * (y >> fraction_bits)], 2);
   }
-  if (((s - 1) & 1) != 0) *out++ = static_cast<char>('0' + ((y & fraction_mask) * 10 >> fraction_bits));
+  if ((count & 1) != 0) *out++ = static_cast<char>('0' + ((y & fraction_mask) * 10 >> fraction_bits));
   return out;
+}
+
+// Exactly n digits of x < 10^n, n from 1 to 9, leading zeros included.
+[[gnu::always_inline]] inline char* digits9(char* out, std::uint64_t x, int n) {
+  const std::uint64_t y = x * digit_scales[static_cast<std::size_t>(n)];
+  *out++ = static_cast<char>('0' + (y >> fraction_bits));
+  return fraction_digits(out, y, n - 1);
+}
+
+// Exactly n digits of x < 10^n, n from 1 to 18: two runs of at most nine.
+[[gnu::always_inline]] inline char* digits18(char* out, std::uint64_t x, int n) {
+  if (n <= 9) return digits9(out, x, n);
+  const std::uint64_t high = x / billion;
+  out = digits9(out, high, n - 9);
+  return digits9(out, x - high * billion, 9);
+}
+
+// The s digits of u < 10^s with the point after the first.
+[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
+  std::uint64_t low = 0;
+  if (s > 9) {
+    low = u % billion;
+    u /= billion;
+  }
+  const int first = s > 9 ? s - 9 : s;
+  const std::uint64_t y = u * digit_scales[static_cast<std::size_t>(first)];
+  out[0] = static_cast<char>('0' + (y >> fraction_bits));
+  out[1] = '.';
+  out = fraction_digits(out + 2, y, first - 1);
+  return s > 9 ? digits9(out, low, 9) : out;
 }
 
 // "E", the sign and the digits of an exponent below 100 in magnitude, as
@@ -500,74 +506,77 @@ struct layout {
   return exponent_part(out, d.scale + l.frac, l.exp);
 }
 
-// v as exactly n digits, leading zeros included.
-char* padded_digits(char* out, std::uint64_t v, std::size_t n) {
-  char* at = out + n;
-  for (std::size_t i = n; i >= 2; i -= 2, v /= 100) {
-    at -= 2;
-    std::memcpy(at, &digit_pairs[2 * (v % 100)], 2);
+// floor(u / 10^j) for u < 2^60 and j from 1 to 9, by a product: with
+// l = ceil(log2 10^j), the multiplier ceil(2^(60+l) / 10^j) has at most 61
+// bits, and shifting the product right by 60 + l gives the quotient of
+// every 60-bit dividend.
+struct divisor {
+  std::uint64_t multiplier;
+  int shift;
+};
+
+constexpr auto decimal_divisors = [] {
+  std::array<divisor, 10> table{};
+  for (std::size_t j = 1; j <= 9; ++j) {
+    const std::uint64_t d = powers_of_ten[j];
+    const int l = 64 - std::countl_zero(d - 1);
+    const wide m = ((wide{1} << (60 + l)) + d - 1) / d;
+    table[j] = {static_cast<std::uint64_t>(m), 60 + l};
   }
-  if ((n & 1) != 0) at[-1] = static_cast<char>('0' + v);
-  return out + n;
+  return table;
+}();
+
+[[gnu::always_inline]] inline std::uint64_t divide_by_power(std::uint64_t u, int j) {
+  const divisor d = decimal_divisors[static_cast<std::size_t>(j)];
+  return static_cast<std::uint64_t>(static_cast<wide>(u) * d.multiplier >> d.shift);
 }
 
-// The fixed layout of `length` digits in text followed by `zeros` zeros,
-// of which the last frac go after the point; at least one digit comes
-// before it.
-char* fixed_image(char* out, const char* text, std::size_t length, std::size_t zeros, bool negative,
-                  layout l) {
-  const auto frac = static_cast<std::size_t>(l.frac);
-  const std::size_t integral = length + zeros - frac;
-  out = blanks_and_sign(out, negative, l.fore - static_cast<int>(integral));
-  if (integral <= length) {
-    out = copy(out, text, integral);
-    *out++ = '.';
-    out = copy(out, text + integral, length - integral);
-    return repeat(out, '0', static_cast<int>(zeros));
-  }
-  out = copy(out, text, length);
-  out = repeat(out, '0', static_cast<int>(integral - length));
-  *out++ = '.';
-  return repeat(out, '0', l.frac);
-}
-
-// The fixed layout of u, the value times 10^frac rounded, written from its
-// last digit back: the digits after the point (a count fixed by the
-// layout), the point, then the integral part, "0" when u < 10^frac.
+// The fixed layout of u < 10^18 times 10^frac rounded: its integral part,
+// "0" when u < 10^frac, and exactly frac digits after the point.
 char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
-  const int frac = l.frac;
-  const auto length = static_cast<int>(decimal_length(u));
-  const int integral = length > frac ? length - frac : 1;
-  char* const start = blanks_and_sign(out, negative, l.fore - integral);
-  char* const end = start + integral + 1 + frac;
-  char* at = end;
-  if ((frac & 1) != 0) {
-    *--at = static_cast<char>('0' + u % 10);
-    u /= 10;
+  const std::uint64_t integral = divide_by_power(u, l.frac);
+  const auto length = static_cast<int>(decimal_length(integral));
+  out = blanks_and_sign(out, negative, l.fore - length);
+  out = digits18(out, integral, length);
+  *out++ = '.';
+  return digits9(out, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
+}
+
+// n '0's at out, n from 1 to 32, as four stores of eight ending at or
+// before out + n: the lowest may start up to ten bytes before out, where
+// the caller writes its digits afterwards.
+[[gnu::always_inline]] inline void zeros_back(char* out, int n) {
+  for (int i = 1; i <= 4; ++i) std::memcpy(out + std::max(n - 8 * i, -10), "00000000", 8);
+}
+
+// The 18 digits of u (10^17 <= u < 10^18) followed by z zeros, of which the
+// last frac go after the point. The shape is fixed by z and frac: the
+// zeros and the point are written first, then the digits over the start.
+char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l) {
+  constexpr int n = significant_digit_limit;
+  const int integral = n + z - l.frac;
+  if (integral < n) {  // the point among the digits
+    const int after = n - integral;
+    const std::uint64_t high = divide_by_power(u, after);
+    out = blanks_and_sign(out, negative, l.fore - integral);
+    out = digits18(out, high, integral);
+    *out++ = '.';
+    out = digits9(out, u - high * powers_of_ten[static_cast<std::size_t>(after)], after);
+    return repeat(out, '0', z);
   }
-  for (int i = frac >> 1; i > 0; --i, u /= 100) {
-    at -= 2;
-    std::memcpy(at, &digit_pairs[2 * (u % 100)], 2);
-  }
-  *--at = '.';
-  digits_before(at, u);
+  if (z >= 32) return nullptr;  // beyond every value of the range
+  out = blanks_and_sign(out, negative, l.fore - integral);
+  char* const end = out + n + z + 1;
+  zeros_back(out + n, z + 1);
+  out[integral] = '.';
+  const std::uint64_t high = u / billion;
+  digits9(digits9(out, high, 9), u - high * billion, 9);
   return end;
 }
 
-// 18 digits and the zeros that follow them, `remaining` more when w has
-// not been scaled by 10^frac.
-[[gnu::always_inline]] inline char* fixed_image_of(char* out, digits_of d, int remaining, bool negative,
-                                                   layout l) {
-  if (d.u >= powers_of_ten[significant_digit_limit]) return nullptr;
-  char text[significant_digit_limit + 2];
-  padded_digits(text, d.u, significant_digit_limit);
-  return fixed_image(out, text, significant_digit_limit,
-                     static_cast<std::size_t>(std::max(d.scale + remaining, 0)), negative, l);
-}
-
 // One product by 10^frac; while it stays below 10^18 its rounded integral
-// part holds every digit (zeros pad it to frac + 1), else 18 digits come
-// by adjust and zeros follow them.
+// part holds every digit, else 18 digits come by adjust and zeros follow
+// them.
 [[gnu::always_inline]] inline char* fixed_digits(char* out, real w, bool negative, layout l) {
   const real limit = powers[significant_digit_limit].value;
   int remaining = l.frac;
@@ -578,7 +587,8 @@ char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   }
   const int k = significant_digit_limit - 1 - decimal_exponent(w);
   const digits_of d = direct_scaling(k) ? direct_digits(w, k) : general_digits(w, significant_digit_limit);
-  return fixed_image_of(out, d, remaining, negative, l);
+  if (d.u >= powers_of_ten[significant_digit_limit]) return nullptr;
+  return fixed_image_of(out, d.u, std::max(d.scale + remaining, 0), negative, l);
 }
 
 // The request as the path sees it, once the checks have passed.
