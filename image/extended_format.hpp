@@ -26,10 +26,18 @@ inline constexpr bool long_double_is_extended =
 /// The encoding of a long double of this format (bytes 0 to 7 hold the
 /// significand, 8 and 9 the sign and exponent), and back. Only where
 /// long_double_is_extended.
-/// The sign and exponent are read by a load of their own two bytes: the
-/// eight-byte load that the compiler makes of them otherwise reaches past
-/// the ten bytes the x87 stored, and waits for the store to retire.
 inline extended_bits encoding_of(long double value) {
+  extended_bits bits;
+  std::memcpy(&bits.significand, &value, 8);
+  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
+  return bits;
+}
+
+/// The same for a long double argument, as the x87 has just stored it: the
+/// sign and exponent are read by a load of their own two bytes, where the
+/// compiler would make an eight-byte one that reaches past the ten bytes
+/// stored and waits for the store to retire. x86 only.
+inline extended_bits encoding_of_argument(const long double& value) {
   extended_bits bits;
   std::memcpy(&bits.significand, &value, 8);
   const auto& top = *reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const char*>(&value) + 8);

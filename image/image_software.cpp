@@ -31,6 +31,7 @@ struct software {
   static constexpr std::array<soft_extended, top_power + 1> powten = make_powers();
 
   static soft_extended power(int k) { return powten[k]; }
+  static void free_registers() {}  // nothing is held in a unit
   static constexpr soft_extended half() { return {exponent_bias - 1, integer_bit}; }
   static constexpr soft_extended ten() { return powten[1]; }
   static constexpr soft_extended zero() { return {}; }
