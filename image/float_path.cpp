@@ -27,21 +27,16 @@ struct real {
   std::uint64_t s;  // significand, top bit set
 };
 
-struct power_entry {
-  real value;             // 10^k, exact
-  std::uint64_t inverse;  // floor((2^128 - 1) / s) - 2^64, for division by s
-};
-
-constexpr power_entry make_power(int k) {
+// 10^k, exact.
+constexpr real make_power(int k) {
   std::uint64_t five = 1;
   for (int i = 0; i < k; ++i) five *= 5;
   const int length = 64 - std::countl_zero(five);
-  const std::uint64_t s = five << (64 - length);
-  return {{k + length - 1, s}, static_cast<std::uint64_t>(~wide{0} / s)};
+  return {k + length - 1, five << (64 - length)};
 }
 
 constexpr auto powers = [] {
-  std::array<power_entry, top_power + 1> table{};
+  std::array<real, top_power + 1> table{};
   for (int k = 0; k <= top_power; ++k) table[k] = make_power(k);
   return table;
 }();
@@ -109,18 +104,17 @@ constexpr auto decade_starts = [] {
 // come from one whose neighbour rounded onto a power of ten.
 constexpr auto near_powers = [] {
   std::array<real, significant_digit_limit + 1> table{};
-  for (int k = 1; k <= significant_digit_limit; ++k)
-    table[k] = {make_power(k).value.e, make_power(k).value.s - 4};
+  for (int k = 1; k <= significant_digit_limit; ++k) table[k] = {make_power(k).e, make_power(k).s - 4};
   return table;
 }();
 
-// x x 10^k for k from -21 to 22 as one product: 10^k's significand for
+// x x 10^k for k from -22 to 22 as one product: 10^k's significand for
 // k >= 0 (exact), else a 128-bit reciprocal of 5^-k rounded up. The
 // quotient's rounding needs no remainder: its exact value is an integer
 // over 5^j (j = -k), so its fraction in last places is a multiple of
 // 5^-j and lies at least 1 / (2 x 5^j) > 2^-62 from one half, while the
 // reciprocal's error moves it up by less than 2^-63.
-constexpr int lowest_scaler = 1 - top_power;
+constexpr int lowest_scaler = -top_power;
 
 struct scaler {
   std::uint64_t high, low;  // the significand, top bit set, in 128 bits
@@ -142,7 +136,7 @@ constexpr wide floor_power_of_two_over(int n, std::uint64_t d) {
 }
 
 constexpr scaler make_scaler(int k) {
-  if (k >= 0) return {make_power(k).value.s, 0, make_power(k).value.e};
+  if (k >= 0) return {make_power(k).s, 0, make_power(k).e};
   const std::uint64_t five = static_cast<std::uint64_t>(power_of_five(-k));
   const int length = 64 - std::countl_zero(five);
   const wide r = floor_power_of_two_over(length + 127, five) + 1;  // in [2^127, 2^128)
@@ -167,27 +161,7 @@ constexpr bool less(real a, real b) {
   return key(a) < key(b);
 }
 
-// Rounds a significand product p in [2^126, 2^128) whose top bit would be
-// at exponent e were it bit 127. The roundings are data, not branches: a
-// mispredicted one costs more than the whole product. Ties to even: up
-// when the rest plus the kept last bit passes half a place.
-[[gnu::always_inline]] inline real round_product(wide p, int e) {
-  const int low = static_cast<int>(p >> 127) ^ 1;
-  p <<= low;
-  e -= low;
-  std::uint64_t kept = static_cast<std::uint64_t>(p >> 64);
-  const auto rest = static_cast<std::uint64_t>(p);
-  kept += rest > integer_bit - (kept & 1);
-  if (kept == 0) return {e + 1, integer_bit};  // rounded up into the next binade
-  return {e, kept};
-}
-
-[[gnu::always_inline]] inline real multiply(real x, int k) {
-  const real p = powers[k].value;
-  return round_product(static_cast<wide>(x.s) * p.s, x.e + p.e + 1);
-}
-
-// x x 10^k, k from -21 to 22, as a significand rounded ties to even and
+// x x 10^k, k from -22 to 22, as a significand rounded ties to even and
 // the rounding's increment still apart (kept + up may reach 2^64), with the
 // exponent of kept's top bit: the 192-bit product by the scaler,
 // normalised by selection rather than a variable shift.
@@ -213,28 +187,16 @@ struct unrounded {
   return {kept, up, x.e + by.e + 1 - shift};
 }
 
-// x / 10^k: the 64-bit quotient of a two-word dividend by the normalised
-// significand through its reciprocal (two fix-ups at most), the remainder
-// deciding the rounding.
-[[gnu::always_inline]] inline real divide(real x, int k) {
-  const std::uint64_t d = powers[k].value.s;
-  const std::uint64_t shifted = x.s >= d;  // then s x 2^63 / d lies in [2^63, 2^64)
-  const std::uint64_t u1 = x.s >> shifted;
-  const std::uint64_t u0 = (x.s << 63) & (0 - shifted);
-  const wide estimate = static_cast<wide>(powers[k].inverse) * u1 + ((static_cast<wide>(u1) << 64) | u0);
-  std::uint64_t q = static_cast<std::uint64_t>(estimate >> 64) + 1;
-  std::uint64_t r = u0 - q * d;
-  const std::uint64_t over = r > static_cast<std::uint64_t>(estimate);
-  q -= over;
-  r += d & (0 - over);
-  const std::uint64_t under = r >= d;
-  q += under;
-  r -= d & (0 - under);
-  const int e = x.e - powers[k].value.e - 1 + static_cast<int>(shifted);
-  q += (r >> 63 | ((r << 1) + (q & 1) > d)) != 0;  // 2r + last bit > d; 2r >= 2^64 passes it
-  if (q == 0) return {e + 1, integer_bit};
-  return {e, q};
+// x x 10^k, k from -22 to 22, rounded.
+[[gnu::always_inline]] inline real scaled(real x, int k) {
+  const unrounded p = scaled_parts(x, k);
+  const std::uint64_t kept = p.kept + p.up;
+  if (kept == 0) return {p.e + 1, integer_bit};  // rounded up into the next binade
+  return {p.e, kept};
 }
+
+[[gnu::always_inline]] inline real multiply(real x, int k) { return scaled(x, k); }
+[[gnu::always_inline]] inline real divide(real x, int k) { return scaled(x, -k); }
 
 // x + 0.5, rounded.
 [[gnu::always_inline]] inline real add_half(real x) {
@@ -293,7 +255,7 @@ real end_search(search_end end, const real (&candidate)[3], int k0, real w, int&
 // products fix both crossing points. Clamped probes give the outcomes of
 // the indices they stand for, and the counts stop at the table's end.
 real candidates_up(real w, int s, int& m) {
-  const real low = powers[s - 1].value, high = powers[s].value;
+  const real low = powers[s - 1], high = powers[s];
   const int k0 = s - 3 - decimal_exponent_floor(w.e);
   const real p[3] = {multiply(w, probe_index(k0)), multiply(w, probe_index(k0 + 1)),
                      multiply(w, probe_index(k0 + 2))};
@@ -304,7 +266,7 @@ real candidates_up(real w, int s, int& m) {
 
 // The mirror image: quotients fall as m grows, k0 = floor(e log10 2) + 1 - s.
 real candidates_down(real w, int s, int& m) {
-  const real low = powers[s - 1].value, high = powers[s].value;
+  const real low = powers[s - 1], high = powers[s];
   const int k0 = decimal_exponent_floor(w.e) + 1 - s;
   const real q[3] = {divide(w, probe_index(k0)), divide(w, probe_index(k0 + 1)),
                      divide(w, probe_index(k0 + 2))};
@@ -350,7 +312,7 @@ static_assert(window_ends_on_it());
 // step (k = s - 1 - D beyond -21 to 22), and the search that follows it;
 // kept out of line so that the common path stays short.
 [[gnu::noinline]] void scale_general(real& w, int s, int& scale) {
-  const real low = powers[s - 1].value, high = powers[s].value;
+  const real low = powers[s - 1], high = powers[s];
   int m = 0;
   // A coarse step is tried only where the decimal exponent D allows one:
   // scaling up it needs D <= s - 24 (from 10^(s-23) on the product by
@@ -412,7 +374,7 @@ digits_of general_digits(real w, int s) {
   int scale = 0;
   scale_general(w, s, scale);  // ends near, not always inside, [P(s-1), P(s))
   w = add_half(w);
-  if (!less(w, powers[s].value)) return {~0ull, scale};
+  if (!less(w, powers[s])) return {~0ull, scale};
   return {truncate(w), scale};
 }
 
@@ -578,7 +540,7 @@ char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l)
 // part holds every digit, else 18 digits come by adjust and zeros follow
 // them.
 [[gnu::always_inline]] inline char* fixed_digits(char* out, real w, bool negative, layout l) {
-  const real limit = powers[significant_digit_limit].value;
+  const real limit = powers[significant_digit_limit];
   int remaining = l.frac;
   if (less(w, limit)) {
     w = multiply(w, remaining);
