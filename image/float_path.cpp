@@ -308,28 +308,33 @@ constexpr bool window_ends_on_it() {
 }
 static_assert(window_ends_on_it());
 
-// The scaling of adjust_scale(s) for values whose scaling needs a coarse
-// step (k = s - 1 - D beyond -21 to 22), and the search that follows it;
-// kept out of line so that the common path stays short.
-[[gnu::noinline]] void scale_general(real& w, int s, int& scale) {
+// The coarse steps of adjust_scale(s): products or quotients by 10^22,
+// tried only where the decimal exponent D allows one: scaling up it needs
+// D <= s - 24 (from 10^(s-23) on the product by 10^22 reaches P(s-1));
+// scaling down D >= s + 21, where the quotient may round onto P(s). D is
+// the estimate or one more.
+void coarse_steps(real& w, int s, int& scale) {
   const real low = powers[s - 1], high = powers[s];
-  int m = 0;
-  // A coarse step is tried only where the decimal exponent D allows one:
-  // scaling up it needs D <= s - 24 (from 10^(s-23) on the product by
-  // 10^22 reaches P(s-1)); scaling down D >= s + 21, where the quotient
-  // may round onto P(s). D is the estimate or one more.
   if (less(w, low)) {
-    for (real t; decimal_exponent_floor(w.e) < s - 23 && less(t = multiply(w, top_power), low);) {
+    for (real t; decimal_exponent_floor(w.e) < s - 23 && less(t = scaled(w, top_power), low);) {
       w = t;
       scale -= top_power;
     }
-    w = search_up(w, s, m);
-    scale -= m;
   } else if (!less(w, high)) {
-    for (real t; decimal_exponent_floor(w.e) + 1 >= s + 21 && !less(t = divide(w, top_power), high);) {
+    for (real t; decimal_exponent_floor(w.e) + 1 >= s + 21 && !less(t = scaled(w, -top_power), high);) {
       w = t;
       scale += top_power;
     }
+  }
+}
+
+// The search that follows them.
+void search(real& w, int s, int& scale) {
+  int m = 0;
+  if (less(w, powers[s - 1])) {
+    w = search_up(w, s, m);
+    scale -= m;
+  } else if (!less(w, powers[s])) {
     w = search_down(w, s, m);
     scale += m;
   }
@@ -356,12 +361,13 @@ struct digits_of {
   int scale;
 };
 
-// From the exact decimal exponent, one product, the plain search's m and t
-// for k = s - 1 - D from -21 to 22 whenever the half does not carry: a
-// product within a few last places of P(s), where the search could end on
-// another m, carries. The half is added to the rounded product without
-// its carry into a new binade: (kept + up) / 2 cannot overflow, and
-// t < 10^18 < 2^60.
+// From the exact decimal exponent D, one product, the plain search's m and
+// t for k = s - 1 - D from -22 to 22 whenever the half does not carry.
+// There no coarse step is taken, but for a quotient by 10^22 that rounds
+// onto P(s), and a product within a few last places of P(s), where the
+// search could end on another m: both carry. The half is added to the
+// rounded product without its carry into a new binade: (kept + up) / 2
+// cannot overflow, and t < 10^18 < 2^60.
 [[gnu::always_inline]] inline bool direct_scaling(int k) { return k >= lowest_scaler && k <= top_power; }
 
 [[gnu::always_inline]] inline digits_of direct_digits(real w, int k) {
@@ -369,10 +375,16 @@ struct digits_of {
   return {((((t.kept >> 1) + (t.kept & t.up)) >> (61 - t.e)) + 1) >> 1, -k};
 }
 
-// The coarse steps and the search, for every other value of the range.
+// The coarse steps, then the same product from where they end, or the
+// search where that is beyond the table.
 digits_of general_digits(real w, int s) {
   int scale = 0;
-  scale_general(w, s, scale);  // ends near, not always inside, [P(s-1), P(s))
+  coarse_steps(w, s, scale);
+  if (const int k = s - 1 - decimal_exponent(w); direct_scaling(k)) {
+    const digits_of d = direct_digits(w, k);
+    return {d.u, d.scale + scale};
+  }
+  search(w, s, scale);  // ends near, not always inside, [P(s-1), P(s))
   w = add_half(w);
   if (!less(w, powers[s])) return {~0ull, scale};
   return {truncate(w), scale};
