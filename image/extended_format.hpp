@@ -33,6 +33,18 @@ inline extended_bits encoding_of(long double value) {
   return bits;
 }
 
+/// The same for a long double argument, as the x87 has just stored it: the
+/// sign and exponent are read by a load of their own two bytes, where the
+/// compiler would make an eight-byte one that reaches past the ten bytes
+/// stored and waits for the store to retire. x86 only.
+inline extended_bits encoding_of_argument(const long double& value) {
+  extended_bits bits;
+  std::memcpy(&bits.significand, &value, 8);
+  const auto& top = *reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const char*>(&value) + 8);
+  asm("movzwl %1, %k0" : "=r"(bits.sign_exponent) : "m"(top));
+  return bits;
+}
+
 inline long double long_double_of(extended_bits bits) {
   long double value = 0;
   std::memcpy(&value, &bits.significand, 8);

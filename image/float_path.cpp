@@ -27,21 +27,16 @@ struct real {
   std::uint64_t s;  // significand, top bit set
 };
 
-struct power_entry {
-  real value;             // 10^k, exact
-  std::uint64_t inverse;  // floor((2^128 - 1) / s) - 2^64, for division by s
-};
-
-constexpr power_entry make_power(int k) {
+// 10^k, exact.
+constexpr real make_power(int k) {
   std::uint64_t five = 1;
   for (int i = 0; i < k; ++i) five *= 5;
   const int length = 64 - std::countl_zero(five);
-  const std::uint64_t s = five << (64 - length);
-  return {{k + length - 1, s}, static_cast<std::uint64_t>(~wide{0} / s)};
+  return {k + length - 1, five << (64 - length)};
 }
 
 constexpr auto powers = [] {
-  std::array<power_entry, top_power + 1> table{};
+  std::array<real, top_power + 1> table{};
   for (int k = 0; k <= top_power; ++k) table[k] = make_power(k);
   return table;
 }();
@@ -109,10 +104,53 @@ constexpr auto decade_starts = [] {
 // come from one whose neighbour rounded onto a power of ten.
 constexpr auto near_powers = [] {
   std::array<real, significant_digit_limit + 1> table{};
-  for (int k = 1; k <= significant_digit_limit; ++k)
-    table[k] = {make_power(k).value.e, make_power(k).value.s - 4};
+  for (int k = 1; k <= significant_digit_limit; ++k) table[k] = {make_power(k).e, make_power(k).s - 4};
   return table;
 }();
+
+// x x 10^k for k from -22 to 22 as one product: 10^k's significand for
+// k >= 0 (exact), else a 128-bit reciprocal of 5^-k rounded up. The
+// quotient's rounding needs no remainder: its exact value is an integer
+// over 5^j (j = -k), so its fraction in last places is a multiple of
+// 5^-j and lies at least 1 / (2 x 5^j) > 2^-62 from one half, while the
+// reciprocal's error moves it up by less than 2^-63.
+constexpr int lowest_scaler = -top_power;
+
+struct scaler {
+  std::uint64_t high, low;  // the significand, top bit set, in 128 bits
+  int e;
+};
+
+// floor(2^n / d) for a quotient below 2^128, by long division.
+constexpr wide floor_power_of_two_over(int n, std::uint64_t d) {
+  wide q = 0, r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return q;
+}
+
+constexpr scaler make_scaler(int k) {
+  if (k >= 0) return {make_power(k).s, 0, make_power(k).e};
+  const std::uint64_t five = static_cast<std::uint64_t>(power_of_five(-k));
+  const int length = 64 - std::countl_zero(five);
+  const wide r = floor_power_of_two_over(length + 127, five) + 1;  // in [2^127, 2^128)
+  return {static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), -length + k};
+}
+
+constexpr auto scalers = [] {
+  std::array<scaler, top_power - lowest_scaler + 1> table{};
+  for (int k = lowest_scaler; k <= top_power; ++k) table[k - lowest_scaler] = make_scaler(k);
+  return table;
+}();
+
+static_assert(2 * power_of_five(-lowest_scaler) < wide{1} << 62,
+              "a quotient's fraction stays clear of the half");
 
 // Positive values order as their exponent and significand together; one
 // wide comparison, without a branch on the data.
@@ -123,48 +161,42 @@ constexpr bool less(real a, real b) {
   return key(a) < key(b);
 }
 
-// Rounds a significand product p in [2^126, 2^128) whose top bit would be
-// at exponent e were it bit 127. The roundings are data, not branches: a
-// mispredicted one costs more than the whole product. Ties to even: up
-// when the rest plus the kept last bit passes half a place.
-[[gnu::always_inline]] inline real round_product(wide p, int e) {
-  const int low = static_cast<int>(p >> 127) ^ 1;
-  p <<= low;
-  e -= low;
-  std::uint64_t kept = static_cast<std::uint64_t>(p >> 64);
-  const auto rest = static_cast<std::uint64_t>(p);
-  kept += rest > integer_bit - (kept & 1);
-  if (kept == 0) return {e + 1, integer_bit};  // rounded up into the next binade
-  return {e, kept};
+// x x 10^k, k from -22 to 22, as a significand rounded ties to even and
+// the rounding's increment still apart (kept + up may reach 2^64), with the
+// exponent of kept's top bit: the 192-bit product by the scaler,
+// normalised by selection rather than a variable shift.
+struct unrounded {
+  std::uint64_t kept;
+  std::uint64_t up;  // 0 or 1
+  int e;
+};
+
+[[gnu::always_inline]] inline unrounded scaled_parts(real x, int k) {
+  const scaler& by = scalers[static_cast<std::size_t>(k - lowest_scaler)];
+  const wide high = static_cast<wide>(x.s) * by.high, low = static_cast<wide>(x.s) * by.low;
+  const wide top = high + static_cast<std::uint64_t>(low >> 64);  // the upper 128 of the 192 bits
+  const auto bottom = static_cast<std::uint64_t>(low);
+  const auto upper = static_cast<std::uint64_t>(top >> 64), middle = static_cast<std::uint64_t>(top);
+  // Shifts by 0 or 1, not selections: the compiler could make those a
+  // branch, mispredicted on every other value.
+  const int shift = static_cast<int>(upper >> 63) ^ 1;
+  const std::uint64_t kept = upper << shift | (middle >> 63 & static_cast<std::uint64_t>(shift));
+  const std::uint64_t rest = middle << shift | (bottom >> 63 & static_cast<std::uint64_t>(shift));
+  const std::uint64_t sticky = bottom << shift;
+  const std::uint64_t up = rest > integer_bit - ((kept & 1) | (sticky != 0));
+  return {kept, up, x.e + by.e + 1 - shift};
 }
 
-[[gnu::always_inline]] inline real multiply(real x, int k) {
-  const real p = powers[k].value;
-  return round_product(static_cast<wide>(x.s) * p.s, x.e + p.e + 1);
+// x x 10^k, k from -22 to 22, rounded.
+[[gnu::always_inline]] inline real scaled(real x, int k) {
+  const unrounded p = scaled_parts(x, k);
+  const std::uint64_t kept = p.kept + p.up;
+  if (kept == 0) return {p.e + 1, integer_bit};  // rounded up into the next binade
+  return {p.e, kept};
 }
 
-// x / 10^k: the 64-bit quotient of a two-word dividend by the normalised
-// significand through its reciprocal (two fix-ups at most), the remainder
-// deciding the rounding.
-[[gnu::always_inline]] inline real divide(real x, int k) {
-  const std::uint64_t d = powers[k].value.s;
-  const std::uint64_t shifted = x.s >= d;  // then s x 2^63 / d lies in [2^63, 2^64)
-  const std::uint64_t u1 = x.s >> shifted;
-  const std::uint64_t u0 = (x.s << 63) & (0 - shifted);
-  const wide estimate = static_cast<wide>(powers[k].inverse) * u1 + ((static_cast<wide>(u1) << 64) | u0);
-  std::uint64_t q = static_cast<std::uint64_t>(estimate >> 64) + 1;
-  std::uint64_t r = u0 - q * d;
-  const std::uint64_t over = r > static_cast<std::uint64_t>(estimate);
-  q -= over;
-  r += d & (0 - over);
-  const std::uint64_t under = r >= d;
-  q += under;
-  r -= d & (0 - under);
-  const int e = x.e - powers[k].value.e - 1 + static_cast<int>(shifted);
-  q += (r >> 63 | ((r << 1) + (q & 1) > d)) != 0;  // 2r + last bit > d; 2r >= 2^64 passes it
-  if (q == 0) return {e + 1, integer_bit};
-  return {e, q};
-}
+[[gnu::always_inline]] inline real multiply(real x, int k) { return scaled(x, k); }
+[[gnu::always_inline]] inline real divide(real x, int k) { return scaled(x, -k); }
 
 // x + 0.5, rounded.
 [[gnu::always_inline]] inline real add_half(real x) {
@@ -223,7 +255,7 @@ real end_search(search_end end, const real (&candidate)[3], int k0, real w, int&
 // products fix both crossing points. Clamped probes give the outcomes of
 // the indices they stand for, and the counts stop at the table's end.
 real candidates_up(real w, int s, int& m) {
-  const real low = powers[s - 1].value, high = powers[s].value;
+  const real low = powers[s - 1], high = powers[s];
   const int k0 = s - 3 - decimal_exponent_floor(w.e);
   const real p[3] = {multiply(w, probe_index(k0)), multiply(w, probe_index(k0 + 1)),
                      multiply(w, probe_index(k0 + 2))};
@@ -234,7 +266,7 @@ real candidates_up(real w, int s, int& m) {
 
 // The mirror image: quotients fall as m grows, k0 = floor(e log10 2) + 1 - s.
 real candidates_down(real w, int s, int& m) {
-  const real low = powers[s - 1].value, high = powers[s].value;
+  const real low = powers[s - 1], high = powers[s];
   const int k0 = decimal_exponent_floor(w.e) + 1 - s;
   const real q[3] = {divide(w, probe_index(k0)), divide(w, probe_index(k0 + 1)),
                      divide(w, probe_index(k0 + 2))};
@@ -276,105 +308,143 @@ constexpr bool window_ends_on_it() {
 }
 static_assert(window_ends_on_it());
 
-// The common case in one step, without a branch on the direction: with
-// k = s - 1 - D, the product by 10^k when k > 0, the quotient by 10^-k when
-// k < 0, w itself when k = 0. From k = -21 to 22 no coarse step can be
-// taken (scaling up one needs D <= s - 24, down D >= s + 21).
-[[gnu::always_inline]] inline bool scale_direct(real& w, int s, int& scale) {
-  const int k = s - 1 - decimal_exponent(w);
-  if (k < 1 - top_power || k > top_power) return false;
-  const real p = multiply(w, std::max(k, 0)), q = divide(w, std::max(-k, 0));
-  const real t = k >= 0 ? p : q;
-  if (!less(t, near_powers[s])) return false;
-  w = t;
-  scale -= k;
-  return true;
-}
-
-// The scaling of adjust_scale(s) for every other value of the range;
-// kept out of line so that the common path stays short.
-[[gnu::noinline]] void scale_general(real& w, int s, int& scale) {
-  const real low = powers[s - 1].value, high = powers[s].value;
-  int m = 0;
-  // A coarse step is tried only where the decimal exponent D allows one:
-  // scaling up it needs D <= s - 24 (from 10^(s-23) on the product by
-  // 10^22 reaches P(s-1)); scaling down D >= s + 21, where the quotient
-  // may round onto P(s). D is the estimate or one more.
+// The coarse steps of adjust_scale(s): products or quotients by 10^22,
+// tried only where the decimal exponent D allows one: scaling up it needs
+// D <= s - 24 (from 10^(s-23) on the product by 10^22 reaches P(s-1));
+// scaling down D >= s + 21, where the quotient may round onto P(s). D is
+// the estimate or one more.
+void coarse_steps(real& w, int s, int& scale) {
+  const real low = powers[s - 1], high = powers[s];
   if (less(w, low)) {
-    for (real t; decimal_exponent_floor(w.e) < s - 23 && less(t = multiply(w, top_power), low);) {
+    for (real t; decimal_exponent_floor(w.e) < s - 23 && less(t = scaled(w, top_power), low);) {
       w = t;
       scale -= top_power;
     }
-    w = search_up(w, s, m);
-    scale -= m;
   } else if (!less(w, high)) {
-    for (real t; decimal_exponent_floor(w.e) + 1 >= s + 21 && !less(t = divide(w, top_power), high);) {
+    for (real t; decimal_exponent_floor(w.e) + 1 >= s + 21 && !less(t = scaled(w, -top_power), high);) {
       w = t;
       scale += top_power;
     }
+  }
+}
+
+// The search that follows them.
+void search(real& w, int s, int& scale) {
+  int m = 0;
+  if (less(w, powers[s - 1])) {
+    w = search_up(w, s, m);
+    scale -= m;
+  } else if (!less(w, powers[s])) {
     w = search_down(w, s, m);
     scale += m;
   }
 }
 
-// adjust_scale(s) on w: false when the half carries into a new digit.
-// Values of this range never come near the scale limits.
-[[gnu::always_inline]] inline bool adjust(real& w, int s, int& scale) {
-  if (!scale_direct(w, s, scale)) [[unlikely]]
-    scale_general(w, s, scale);
+// floor(t + 1/2) as the extended unit forms it, the sum rounded to 64 bits
+// and truncated, for t from 1/2 to below 2^62 (e from -1 to 61). Below
+// 2^62 the half is a whole number of t's last places, so the sum is exact
+// unless it carries out of the significand; then it is 2^(e+1) whichever
+// way its last bit rounds, and so is this.
+[[gnu::always_inline]] inline std::uint64_t round_half(real t) { return ((t.s >> (62 - t.e)) + 1) >> 1; }
+
+// The same for t below 2^62, however small: below 1/2 the sum rounds to 1
+// only from 1/2 - 2^-65, the tie between 1 - 2^-64 (odd) and 1.
+[[gnu::always_inline]] inline std::uint64_t round_half_any(real t) {
+  if (t.e >= -1) return round_half(t);
+  return t.e == -2 && t.s == ~0ull;
+}
+
+// The s significant digits of adjust_scale(s) on w, truncated, as u with
+// w = u x 10^scale; u reaches 10^s where the half carries into a new digit.
+struct digits_of {
+  std::uint64_t u;
+  int scale;
+};
+
+// From the exact decimal exponent D, one product, the plain search's m and
+// t for k = s - 1 - D from -22 to 22 whenever the half does not carry.
+// There no coarse step is taken, but for a quotient by 10^22 that rounds
+// onto P(s), and a product within a few last places of P(s), where the
+// search could end on another m: both carry. The half is added to the
+// rounded product without its carry into a new binade: (kept + up) / 2
+// cannot overflow, and t < 10^18 < 2^60.
+[[gnu::always_inline]] inline bool direct_scaling(int k) { return k >= lowest_scaler && k <= top_power; }
+
+[[gnu::always_inline]] inline digits_of direct_digits(real w, int k) {
+  const unrounded t = scaled_parts(w, k);
+  return {((((t.kept >> 1) + (t.kept & t.up)) >> (61 - t.e)) + 1) >> 1, -k};
+}
+
+// The coarse steps, then the same product from where they end, or the
+// search where that is beyond the table.
+digits_of general_digits(real w, int s) {
+  int scale = 0;
+  coarse_steps(w, s, scale);
+  if (const int k = s - 1 - decimal_exponent(w); direct_scaling(k)) {
+    const digits_of d = direct_digits(w, k);
+    return {d.u, d.scale + scale};
+  }
+  search(w, s, scale);  // ends near, not always inside, [P(s-1), P(s))
   w = add_half(w);
-  return less(w, powers[s].value);
+  if (!less(w, powers[s])) return {~0ull, scale};
+  return {truncate(w), scale};
 }
 
-// The digits of u, ending before `end`, two at a time from the right.
-template <class Unsigned>
-[[gnu::always_inline]] inline void digits_before(char* end, Unsigned u) {
-  char* at = end;
-  for (; u >= 100; u /= 100) {
-    at -= 2;
-    std::memcpy(at, &digit_pairs[2 * (u % 100)], 2);
-  }
-  if (u >= 10) {
-    std::memcpy(at - 2, &digit_pairs[2 * u], 2);
-  } else {
-    at[-1] = static_cast<char>('0' + u);
-  }
-}
-
-// s digits of u below 10^s through a binary fraction: y / 2^57 is
-// u / 10^(s-1) plus less than u / 2^57, which is below 10^-(s-1) for s up
+// n digits of x below 10^n through a binary fraction: y / 2^57 is
+// x / 10^(n-1) plus less than x / 2^57, which is below 10^-(n-1) for n up
 // to 9, so every digit taken by multiplying the fraction by 100 (or 10)
 // is exact: one product per pair, no chain of divisions.
 constexpr int fraction_bits = 57;
 constexpr std::uint64_t fraction_mask = (1ull << fraction_bits) - 1;
+constexpr std::uint64_t billion = 1000000000;
 
 constexpr auto digit_scales = [] {
   std::array<std::uint64_t, 10> scales{};
-  for (int s = 1; s <= 9; ++s) {
-    const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(s - 1)];
-    scales[static_cast<std::size_t>(s)] = ((1ull << fraction_bits) + divisor - 1) / divisor;
+  for (int n = 1; n <= 9; ++n) {
+    const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(n - 1)];
+    scales[static_cast<std::size_t>(n)] = ((1ull << fraction_bits) + divisor - 1) / divisor;
   }
   return scales;
 }();
 
-[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
-  if (s > 9) {  // the digits at out[1] to out[s], the first then moved before the point
-    char* const end = out + 1 + s;
-    digits_before(end, u);
-    out[0] = out[1];
-    out[1] = '.';
-    return end;
-  }
-  std::uint64_t y = u * digit_scales[static_cast<std::size_t>(s)];
-  out[0] = static_cast<char>('0' + (y >> fraction_bits));
-  out[1] = '.';
-  out += 2;
-  for (int i = (s - 1) >> 1; i > 0; --i, out += 2) {
+// The digits after the first, from the fraction y that holds them.
+[[gnu::always_inline]] inline char* fraction_digits(char* out, std::uint64_t y, int count) {
+  for (int i = count >> 1; i > 0; --i, out += 2) {
     y = (y & fraction_mask) * 100;
     std::memcpy(out, &digit_pairs[2 * (y >> fraction_bits)], 2);
   }
-  if (((s - 1) & 1) != 0) *out++ = static_cast<char>('0' + ((y & fraction_mask) * 10 >> fraction_bits));
+  if ((count & 1) != 0) *out++ = static_cast<char>('0' + ((y & fraction_mask) * 10 >> fraction_bits));
   return out;
+}
+
+// Exactly n digits of x < 10^n, n from 1 to 9, leading zeros included.
+[[gnu::always_inline]] inline char* digits9(char* out, std::uint64_t x, int n) {
+  const std::uint64_t y = x * digit_scales[static_cast<std::size_t>(n)];
+  *out++ = static_cast<char>('0' + (y >> fraction_bits));
+  return fraction_digits(out, y, n - 1);
+}
+
+// Exactly n digits of x < 10^n, n from 1 to 18: two runs of at most nine.
+[[gnu::always_inline]] inline char* digits18(char* out, std::uint64_t x, int n) {
+  if (n <= 9) return digits9(out, x, n);
+  const std::uint64_t high = x / billion;
+  out = digits9(out, high, n - 9);
+  return digits9(out, x - high * billion, 9);
+}
+
+// The s digits of u < 10^s with the point after the first.
+[[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
+  std::uint64_t low = 0;
+  if (s > 9) {
+    low = u % billion;
+    u /= billion;
+  }
+  const int first = s > 9 ? s - 9 : s;
+  const std::uint64_t y = u * digit_scales[static_cast<std::size_t>(first)];
+  out[0] = static_cast<char>('0' + (y >> fraction_bits));
+  out[1] = '.';
+  out = fraction_digits(out + 2, y, first - 1);
+  return s > 9 ? digits9(out, low, 9) : out;
 }
 
 // "E", the sign and the digits of an exponent below 100 in magnitude, as
@@ -394,106 +464,162 @@ constexpr auto digit_scales = [] {
   return out;
 }
 
+// Fore, frac_digits (Aft, or 1 for Aft 0) and Exp of one image.
+struct layout {
+  int fore;
+  int frac;
+  int exp;
+};
+
 // The exponent layout written directly: the digit count is s, fixed by the
 // layout, so the shape of the image does not depend on the value.
-bool exponent_image(image_state& st, real w, bool negative) {
-  int scale = 0;
-  const int s = st.frac_digits + 1;
-  if (!adjust(w, s, scale)) return false;
-  char* out = blanks_and_sign(st.buffer + st.fill, negative, st.fore - 1);
-  out = mantissa(out, truncate(w), s);
-  out = exponent_part(out, scale + st.frac_digits, st.exp);
-  st.fill = static_cast<std::size_t>(out - st.buffer);
-  return true;
+[[gnu::always_inline]] inline char* exponent_image_of(char* out, digits_of d, bool negative, layout l) {
+  if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) return nullptr;
+  out = blanks_and_sign(out, negative, l.fore - 1);
+  out = mantissa(out, d.u, l.frac + 1);
+  return exponent_part(out, d.scale + l.frac, l.exp);
 }
 
-// v as exactly n digits, leading zeros included.
-char* padded_digits(char* out, std::uint64_t v, std::size_t n) {
-  char* at = out + n;
-  for (std::size_t i = n; i >= 2; i -= 2, v /= 100) {
-    at -= 2;
-    std::memcpy(at, &digit_pairs[2 * (v % 100)], 2);
+// floor(u / 10^j) for u < 2^60 and j from 1 to 9, by a product: with
+// l = ceil(log2 10^j), the multiplier ceil(2^(60+l) / 10^j) has at most 61
+// bits, and shifting the product right by 60 + l gives the quotient of
+// every 60-bit dividend.
+struct divisor {
+  std::uint64_t multiplier;
+  int shift;
+};
+
+constexpr auto decimal_divisors = [] {
+  std::array<divisor, 10> table{};
+  for (std::size_t j = 1; j <= 9; ++j) {
+    const std::uint64_t d = powers_of_ten[j];
+    const int l = 64 - std::countl_zero(d - 1);
+    const wide m = ((wide{1} << (60 + l)) + d - 1) / d;
+    table[j] = {static_cast<std::uint64_t>(m), 60 + l};
   }
-  if ((n & 1) != 0) at[-1] = static_cast<char>('0' + v);
-  return out + n;
+  return table;
+}();
+
+[[gnu::always_inline]] inline std::uint64_t divide_by_power(std::uint64_t u, int j) {
+  const divisor d = decimal_divisors[static_cast<std::size_t>(j)];
+  return static_cast<std::uint64_t>(static_cast<wide>(u) * d.multiplier >> d.shift);
 }
 
-// The fixed layout of `length` digits in text followed by `zeros` zeros,
-// of which the last frac_digits go after the point; at least one digit
-// comes before it.
-void fixed_image(image_state& st, const char* text, std::size_t length, std::size_t zeros, bool negative) {
-  const auto frac = static_cast<std::size_t>(st.frac_digits);
-  const std::size_t integral = length + zeros - frac;
-  char* out = blanks_and_sign(st.buffer + st.fill, negative, st.fore - static_cast<int>(integral));
-  if (integral <= length) {
-    out = copy(out, text, integral);
+// The fixed layout of u < 10^18 times 10^frac rounded: its integral part,
+// "0" when u < 10^frac, and exactly frac digits after the point.
+char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
+  const std::uint64_t integral = divide_by_power(u, l.frac);
+  const auto length = static_cast<int>(decimal_length(integral));
+  out = blanks_and_sign(out, negative, l.fore - length);
+  out = digits18(out, integral, length);
+  *out++ = '.';
+  return digits9(out, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
+}
+
+// n '0's at out, n from 1 to 32, as four stores of eight ending at or
+// before out + n: the lowest may start up to ten bytes before out, where
+// the caller writes its digits afterwards.
+[[gnu::always_inline]] inline void zeros_back(char* out, int n) {
+  for (int i = 1; i <= 4; ++i) std::memcpy(out + std::max(n - 8 * i, -10), "00000000", 8);
+}
+
+// The 18 digits of u (10^17 <= u < 10^18) followed by z zeros, of which the
+// last frac go after the point. The shape is fixed by z and frac: the
+// zeros and the point are written first, then the digits over the start.
+char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l) {
+  constexpr int n = significant_digit_limit;
+  const int integral = n + z - l.frac;
+  if (integral < n) {  // the point among the digits
+    const int after = n - integral;
+    const std::uint64_t high = divide_by_power(u, after);
+    out = blanks_and_sign(out, negative, l.fore - integral);
+    out = digits18(out, high, integral);
     *out++ = '.';
-    out = copy(out, text + integral, length - integral);
-    out = repeat(out, '0', static_cast<int>(zeros));
-  } else {
-    out = copy(out, text, length);
-    out = repeat(out, '0', static_cast<int>(integral - length));
-    *out++ = '.';
-    out = repeat(out, '0', st.frac_digits);
+    out = digits9(out, u - high * powers_of_ten[static_cast<std::size_t>(after)], after);
+    return repeat(out, '0', z);
   }
-  st.fill = static_cast<std::size_t>(out - st.buffer);
+  if (z >= 32) return nullptr;  // beyond every value of the range
+  out = blanks_and_sign(out, negative, l.fore - integral);
+  char* const end = out + n + z + 1;
+  zeros_back(out + n, z + 1);
+  out[integral] = '.';
+  const std::uint64_t high = u / billion;
+  digits9(digits9(out, high, 9), u - high * billion, 9);
+  return end;
 }
 
-// The fixed layout of u, the value times 10^frac_digits rounded, written
-// from its last digit back: the digits after the point (a count fixed by
-// the layout), the point, then the integral part, "0" when u < 10^frac.
-void fixed_image_of(image_state& st, std::uint64_t u, bool negative) {
-  const int frac = st.frac_digits;
-  const auto length = static_cast<int>(decimal_length(u));
-  const int integral = length > frac ? length - frac : 1;
-  char* const start = blanks_and_sign(st.buffer + st.fill, negative, st.fore - integral);
-  char* const end = start + integral + 1 + frac;
-  char* at = end;
-  if ((frac & 1) != 0) {
-    *--at = static_cast<char>('0' + u % 10);
-    u /= 10;
-  }
-  for (int i = frac >> 1; i > 0; --i, u /= 100) {
-    at -= 2;
-    std::memcpy(at, &digit_pairs[2 * (u % 100)], 2);
-  }
-  *--at = '.';
-  digits_before(at, u);
-  st.fill = static_cast<std::size_t>(end - st.buffer);
-}
-
-// One product by 10^frac_digits; while it stays below 10^18 its rounded
-// integral part holds every digit (zeros pad it to frac_digits + 1), else
-// 18 digits come by adjust and zeros follow them.
-bool fixed_digits(image_state& st, real w, bool negative) {
-  const real limit = powers[significant_digit_limit].value;
-  int remaining = st.frac_digits;
-  char text[significant_digit_limit + 2];
+// One product by 10^frac; while it stays below 10^18 its rounded integral
+// part holds every digit, else 18 digits come by adjust and zeros follow
+// them.
+[[gnu::always_inline]] inline char* fixed_digits(char* out, real w, bool negative, layout l) {
+  const real limit = powers[significant_digit_limit];
+  int remaining = l.frac;
   if (less(w, limit)) {
     w = multiply(w, remaining);
     remaining = 0;
-    if (less(w, limit)) {
-      fixed_image_of(st, truncate(add_half(w)), negative);
-      return true;
-    }
+    if (less(w, limit)) return fixed_image_of(out, round_half_any(w), negative, l);
   }
-  int scale = 0;
-  if (!adjust(w, significant_digit_limit, scale)) return false;
-  padded_digits(text, truncate(w), significant_digit_limit);
-  fixed_image(st, text, significant_digit_limit, static_cast<std::size_t>(std::max(scale + remaining, 0)),
-              negative);
-  return true;
+  const int k = significant_digit_limit - 1 - decimal_exponent(w);
+  const digits_of d = direct_scaling(k) ? direct_digits(w, k) : general_digits(w, significant_digit_limit);
+  if (d.u >= powers_of_ten[significant_digit_limit]) return nullptr;
+  return fixed_image_of(out, d.u, std::max(d.scale + remaining, 0), negative, l);
 }
+
+// The request as the path sees it, once the checks have passed.
+real magnitude_of(extended_bits value) {
+  return {(value.sign_exponent & exponent_mask) - exponent_bias, value.significand};
+}
+bool negative_of(extended_bits value) { return (value.sign_exponent & sign_bit) != 0; }
+layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 : aft, exp}; }
+
+// The end of a written image as set_image_real gives it, or the full
+// routine's image where the path wrote none. Every way out of the path
+// ends in a call with the caller's own arguments, which the compiler
+// makes a jump, so the common path needs no frame.
+[[gnu::always_inline]] inline std::size_t served_or_full(const char* end, extended_bits value, char* buffer,
+                                                         std::size_t fill, field fore, field aft, field exp,
+                                                         image_routine full) {
+  if (end == nullptr) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  return static_cast<std::size_t>(end - buffer);
+}
+
+[[gnu::noinline]] std::size_t fixed_path(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                         field aft, field exp, image_routine full) {
+  const char* end =
+      fixed_digits(buffer + fill, magnitude_of(value), negative_of(value), layout_of(fore, aft, exp));
+  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
+}
+
+[[gnu::noinline]] std::size_t exponent_general(extended_bits value, char* buffer, std::size_t fill,
+                                               field fore, field aft, field exp, image_routine full) {
+  const layout l = layout_of(fore, aft, exp);
+  const char* end = exponent_image_of(buffer + fill, general_digits(magnitude_of(value), l.frac + 1),
+                                      negative_of(value), l);
+  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
+}
+
+std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { return not_served; }
 
 }  // namespace
 
-bool float_path_image(image_state& st, std::uint16_t sign_exponent, std::uint64_t significand) {
-  const int e = (sign_exponent & exponent_mask) - exponent_bias;
-  if (!float_path_serves(st.aft, st.exp) || e < -126 || e > 127 || (significand & integer_bit) == 0)
-    return false;
-  const real w{e, significand};
-  const bool negative = (sign_exponent & sign_bit) != 0;
-  return st.exp != 0 ? exponent_image(st, w, negative) : fixed_digits(st, w, negative);
+std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                             field exp, image_routine full) {
+  const real w = magnitude_of(value);
+  if (!float_path_serves(aft, exp) || w.e < -126 || w.e > 127 || (w.s & integer_bit) == 0) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  if (exp == 0) return fixed_path(value, buffer, fill, fore, aft, exp, full);
+  const layout l = layout_of(fore, aft, exp);
+  const int k = l.frac - decimal_exponent(w);
+  if (!direct_scaling(k)) [[unlikely]]
+    return exponent_general(value, buffer, fill, fore, aft, exp, full);
+  const char* end = exponent_image_of(buffer + fill, direct_digits(w, k), negative_of(value), l);
+  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
+}
+
+std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                            field exp) {
+  return float_path_image(value, buffer, fill, fore, aft, exp, refuse);
 }
 
 }  // namespace zeph::detail

@@ -6,7 +6,9 @@
 // same binades whatever their significand. Internal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <zeph/image.hpp>
 
 #include "image_detail.hpp"
 
@@ -16,12 +18,25 @@ namespace zeph::detail {
 /// fixed layout with Aft 0 to 9.
 constexpr bool float_path_serves(int aft, int exp) { return exp != 0 ? aft <= 17 : aft <= 9; }
 
-/// Writes the image of the value with this encoding when it is normal with
+/// A full image routine on the encoding, with set_image_real's contract.
+using image_routine = std::size_t (*)(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                      field aft, field exp);
+
+/// set_image_real on `value`: from the path when the value is normal with
 /// a binary exponent from -126 to 127 (the binades of the normal singles;
-/// any significand with its integer bit set) under a layout the path
-/// serves, and returns true. Returns false, with `st`
-/// unchanged, for everything it leaves to the full routine: other values,
-/// zero, subnormals, specials, and a half that carries into a new digit.
-bool float_path_image(image_state& st, std::uint16_t sign_exponent, std::uint64_t significand);
+/// any significand with its integer bit set) under a layout it serves,
+/// else `full` with the same arguments: for other values, zero,
+/// subnormals, specials, and a half that carries into a new digit.
+std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                             field exp, image_routine full);
+
+/// What float_path_only gives for a value the path leaves to the full
+/// routine.
+inline constexpr std::size_t not_served = ~std::size_t{0};
+
+/// The path alone, for the checks that compare it with the full routine:
+/// the image's end as above, or not_served with nothing written.
+std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                            field exp);
 
 }  // namespace zeph::detail

@@ -85,5 +85,10 @@ std::size_t full_image_hardware(long double value, char* buffer, std::size_t fil
                                 field exp);
 std::size_t full_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
                                 field exp);
+/// The two full routines on an encoding, for the path's fallback.
+std::size_t full_image_hardware_encoding(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                         field aft, field exp);
+std::size_t full_image_software_encoding(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                         field aft, field exp);
 
 }  // namespace zeph::detail

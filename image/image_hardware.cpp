@@ -2,6 +2,8 @@
 // on x86 with GCC, computed with a 64-bit significand and round to nearest.
 #include <array>
 
+#include "extended_format.hpp"
+#include "float_path.hpp"
 #include "image_steps.hpp"
 #include "x87.hpp"
 
@@ -53,6 +55,15 @@ struct x87 {
     bool switched_;
   };
 
+  // Marks every register of the unit's stack empty; the control and status
+  // words stay as they are.
+  static void free_registers() {
+    asm volatile(
+        "ffree %%st(0)\n\tffree %%st(1)\n\tffree %%st(2)\n\tffree %%st(3)\n\t"
+        "ffree %%st(4)\n\tffree %%st(5)\n\tffree %%st(6)\n\tffree %%st(7)" ::
+            : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+  }
+
   static encoding decode(long double value) {
     const extended_bits bits = encoding_of(value);
     return {(bits.sign_exponent & sign_bit) != 0,
@@ -91,14 +102,21 @@ search_probe<long double> table_search<long double>(long double work_value, int 
   return {t, m};
 }
 
-std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
-                               field exp) {
-  return image<x87>(value, buffer, fill, fore, aft, exp);
+[[gnu::noinline]] std::size_t full_image_hardware(long double value, char* buffer, std::size_t fill,
+                                                  field fore, field aft, field exp) {
+  return full_image<x87>(value, buffer, fill, fore, aft, exp);
 }
 
-std::size_t full_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
-                                field exp) {
-  return image<x87, false>(value, buffer, fill, fore, aft, exp);
+[[gnu::noinline]] std::size_t full_image_hardware_encoding(extended_bits value, char* buffer,
+                                                           std::size_t fill, field fore, field aft,
+                                                           field exp) {
+  return full_image_hardware(long_double_of(value), buffer, fill, fore, aft, exp);
+}
+
+std::size_t set_image_hardware(long double value, char* buffer, std::size_t fill, field fore, field aft,
+                               field exp) {
+  return float_path_image(encoding_of_argument(value), buffer, fill, fore, aft, exp,
+                          full_image_hardware_encoding);
 }
 
 }  // namespace zeph::detail

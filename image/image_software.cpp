@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "extended_format.hpp"
+#include "float_path.hpp"
 #include "image_steps.hpp"
 
 namespace zeph::detail {
@@ -30,6 +31,7 @@ struct software {
   static constexpr std::array<soft_extended, top_power + 1> powten = make_powers();
 
   static soft_extended power(int k) { return powten[k]; }
+  static void free_registers() {}  // nothing is held in a unit
   static constexpr soft_extended half() { return {exponent_bias - 1, integer_bit}; }
   static constexpr soft_extended ten() { return powten[1]; }
   static constexpr soft_extended zero() { return {}; }
@@ -71,14 +73,21 @@ search_probe<soft_extended> table_search<soft_extended>(soft_extended work_value
   return {t, m};
 }
 
-std::size_t set_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
-                               field exp) {
-  return image<software>(value, buffer, fill, fore, aft, exp);
+[[gnu::noinline]] std::size_t full_image_software(soft_extended value, char* buffer, std::size_t fill,
+                                                  field fore, field aft, field exp) {
+  return full_image<software>(value, buffer, fill, fore, aft, exp);
 }
 
-std::size_t full_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
-                                field exp) {
-  return image<software, false>(value, buffer, fill, fore, aft, exp);
+[[gnu::noinline]] std::size_t full_image_software_encoding(extended_bits value, char* buffer,
+                                                           std::size_t fill, field fore, field aft,
+                                                           field exp) {
+  return full_image_software({value.sign_exponent, value.significand}, buffer, fill, fore, aft, exp);
+}
+
+std::size_t set_image_software(soft_extended value, char* buffer, std::size_t fill, field fore, field aft,
+                               field exp) {
+  return float_path_image({value.sign_exponent(), value.significand()}, buffer, fill, fore, aft, exp,
+                          full_image_software_encoding);
 }
 
 }  // namespace zeph::detail

@@ -218,16 +218,16 @@ template <class A>
   set_fixed_image(st);
 }
 
-// The full routine, or first the single-precision path when `fast`: it
-// gives the same bytes for every value it serves, without the arithmetic.
-template <class A, bool fast = true>
-std::size_t image(typename A::real value, char* buffer, std::size_t fill, field fore, field aft, field exp) {
+template <class A>
+std::size_t full_image_body(typename A::real value, char* buffer, std::size_t fill, field fore, field aft,
+                            field exp) {
   image_state st(buffer, fill, fore, aft, exp);
   const encoding bits = A::decode(value);
-  if (fast &&
-      float_path_image(st, static_cast<std::uint16_t>(bits.exponent_field | (bits.negative ? sign_bit : 0)),
-                       bits.significand))
-    return st.fill;
+  // An unnormal (valid exponent field, clear integer bit) is refused from
+  // its encoding, before the value is in the unit.
+  if (bits.exponent_field != 0 && bits.exponent_field != exponent_mask &&
+      (bits.significand & integer_bit) == 0)
+    raise(failure_id::constraint_error, "s-imgrea:561 explicit raise");
   [[maybe_unused]] const typename A::unit_scope
       unit;  // the unit's state for this call, given back on every exit
   // floor(e x log10 2) from the binary exponent e: 78913 / 2^18 is log10 2
@@ -244,13 +244,25 @@ std::size_t image(typename A::real value, char* buffer, std::size_t fill, field 
     // make a mispredicted branch. The magnitude is the negated value.
     st.sign_char = bits.negative ? '-' : '+';
     st.exp != 0 ? exponent_layout<A>(st, magnitude) : fixed_layout<A>(st, magnitude);
-  } else if (value == A::zero()) {
-    set_zero_image(st, bits.negative);
   } else {
-    // An unnormal: valid exponent field, clear integer bit.
-    raise(failure_id::constraint_error, "s-imgrea:561 explicit raise");
+    set_zero_image(st, bits.negative);
   }
   return st.fill;
+}
+
+// The full routine. A failure that leaves it (a fault, an exhausted stack)
+// may leave values in the unit's registers, which the compiler never pops
+// on that road; they are freed, or the caller's next computations would
+// overflow the register stack.
+template <class A>
+std::size_t full_image(typename A::real value, char* buffer, std::size_t fill, field fore, field aft,
+                       field exp) {
+  try {
+    return full_image_body<A>(value, buffer, fill, fore, aft, exp);
+  } catch (...) {
+    A::free_registers();
+    throw;
+  }
 }
 
 }  // namespace zeph::detail

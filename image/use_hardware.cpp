@@ -16,10 +16,7 @@ extended_bits to_extended_bits(long double value) { return detail::encoding_of(v
 
 std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp) {
-  // Before the value becomes a long double, whose trip through memory is dear.
-  detail::image_state st(buffer, fill, fore, aft, exp);
-  if (detail::float_path_image(st, value.sign_exponent, value.significand)) return st.fill;
-  return detail::full_image_hardware(detail::long_double_of(value), buffer, fill, fore, aft, exp);
+  return detail::float_path_image(value, buffer, fill, fore, aft, exp, detail::full_image_hardware_encoding);
 }
 
 }  // namespace zeph

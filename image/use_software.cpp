@@ -83,9 +83,7 @@ std::size_t set_image_real(long double value, char* buffer, std::size_t fill, fi
 
 std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp) {
-  detail::image_state st(buffer, fill, fore, aft, exp);
-  if (detail::float_path_image(st, value.sign_exponent, value.significand)) return st.fill;
-  return detail::full_image_software({value.sign_exponent, value.significand}, buffer, fill, fore, aft, exp);
+  return detail::float_path_image(value, buffer, fill, fore, aft, exp, detail::full_image_software_encoding);
 }
 
 }  // namespace zeph

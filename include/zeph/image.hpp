@@ -8,6 +8,7 @@
 // (ZEPH_SOFTWARE_EXTENDED); both give the same bytes for every input.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,8 +33,25 @@ struct extended_bits {
   std::uint64_t significand = 0;
 };
 
-/// The extended encoding of a single-precision value, exactly.
-extended_bits to_extended_bits(float value);
+/// The extended encoding of a single-precision value, exactly, in integer
+/// code: the same on every platform. Inline, as it is on the path of every
+/// float image.
+constexpr extended_bits to_extended_bits(float value) {
+  constexpr std::uint16_t sign_bit = 0x8000, infinite = 0x7FFF;
+  constexpr int bias_change = 16383 - 127;
+  constexpr std::uint64_t integer_bit = 1ull << 63;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto sign = static_cast<std::uint16_t>(bits >> 31 != 0 ? sign_bit : 0);
+  const std::uint32_t field = bits >> 23 & 0xFF;
+  const std::uint64_t fraction = bits & 0x7FFFFF;
+  if (field == 0xFF)  // infinity, or NaN with its payload and quiet bit kept
+    return {static_cast<std::uint16_t>(sign | infinite), integer_bit | fraction << 40};
+  if (field != 0)
+    return {static_cast<std::uint16_t>(sign | (field + bias_change)), integer_bit | fraction << 40};
+  if (fraction == 0) return {sign, 0};
+  const int shift = std::countl_zero(fraction);  // a subnormal single is a normal extended
+  return {static_cast<std::uint16_t>(sign | (63 - shift - 149 + 16383)), fraction << shift};
+}
 /// The extended encoding of `value`: exact where long double is the
 /// extended format or double; where it is wider it is rounded to a 64-bit
 /// significand, ties to even.

@@ -52,8 +52,10 @@ void check_one(zeph::extended_bits x, std::uint32_t bits, layout l, tally& count
   char fast[zeph::max_image_length], full[zeph::max_image_length];
   const int fore = static_cast<int>(bits >> 2 & 3);
   const int exp = l.exp == 0 ? 0 : 1 + static_cast<int>(bits & 3);
-  zeph::detail::image_state st(fast, 0, fore, l.aft, exp);
-  if (!zeph::detail::float_path_image(st, x.sign_exponent, x.significand)) {
+  const std::size_t end =
+      zeph::detail::float_path_only(x, fast, 0, static_cast<zeph::field>(fore),
+                                    static_cast<zeph::field>(l.aft), static_cast<zeph::field>(exp));
+  if (end == zeph::detail::not_served) {
     ++fallbacks;
     return;
   }
@@ -61,11 +63,11 @@ void check_one(zeph::extended_bits x, std::uint32_t bits, layout l, tally& count
   const std::size_t length = zeph::detail::full_image_hardware(
       zeph::detail::long_double_of(x), full, 0, static_cast<zeph::field>(fore),
       static_cast<zeph::field>(l.aft), static_cast<zeph::field>(exp));
-  if (length == st.fill && std::memcmp(fast, full, length) == 0) return;
+  if (length == end && std::memcmp(fast, full, length) == 0) return;
   if (count.differences++ < 20)
     std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\" full \"%.*s\"\n", x.sign_exponent,
-                static_cast<unsigned long long>(x.significand), fore, l.aft, exp, static_cast<int>(st.fill),
-                fast, static_cast<int>(length), full);
+                static_cast<unsigned long long>(x.significand), fore, l.aft, exp, static_cast<int>(end), fast,
+                static_cast<int>(length), full);
 }
 
 void check_range(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,

@@ -100,9 +100,10 @@ inline std::vector<float_layout> float_layouts(std::uint32_t bits) {
 /// The fast path's image, or "" when it leaves the value to the full routine.
 inline std::string fast_image(extended_bits x, float_layout l) {
   std::string text(max_image_length, '\0');
-  detail::image_state st(text.data(), 0, l.fore, l.aft, l.exp);
-  if (!detail::float_path_image(st, x.sign_exponent, x.significand)) return {};
-  text.resize(st.fill);
+  const std::size_t end = detail::float_path_only(x, text.data(), 0, static_cast<field>(l.fore),
+                                                  static_cast<field>(l.aft), static_cast<field>(l.exp));
+  if (end == detail::not_served) return {};
+  text.resize(end);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <array>
 #include <cfenv>
 #include <functional>
 #include <string>
@@ -96,6 +97,22 @@ TEST(fpu_state, the_callers_state_is_kept_and_no_byte_changes) {
     std::fesetround(FE_TONEAREST);
     set_control_word(initial_control_word);
   }
+}
+
+// The unit's tag word: 0xFFFF when every register of its stack is empty.
+std::uint16_t tag_word() {
+  std::array<std::uint32_t, 7> environment;
+  asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(environment));
+  return static_cast<std::uint16_t>(environment[2]);
+}
+
+// A failure that leaves the routine must not leave values in the unit:
+// after more failures than it has registers, later images are still right.
+TEST(fpu_state, failures_leave_the_registers_empty) {
+  const std::vector<std::string> expected = images();
+  for (int i = 0; i < 12; ++i) raise_in_the_routine();
+  EXPECT_EQ(tag_word(), 0xFFFF);
+  EXPECT_EQ(images(), expected);
 }
 
 }  // namespace
