@@ -66,13 +66,25 @@ bool put_in_place(text_afcb* record, Value value, field f, field a, field e) {
   return true;
 }
 
+// The full road: the image in a buffer of the call, then placed and
+// written. Kept out of line with its own room, so that the exponent forms'
+// frame stays small and the in-place road has no buffer to set up.
+template <std::size_t room, class Value>
+[[gnu::noinline]] void put_through_buffer(text_file file, Value value, field f, field a, field e) {
+  std::array<char, room> image;
+  const std::size_t length = set_image_real(value, image.data(), 0, f, a, e);
+  put_item(file, {image.data(), length});
+}
+
 template <class Item>
 void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
   const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
   if (put_in_place(record_of(file), widened(item), f, a, e)) return;
-  image_buffer image;
-  const std::size_t length = set_image_real(widened(item), image.data(), 0, f, a, e);
-  put_item(file, {image.data(), length});
+  if (e > 0) {
+    put_through_buffer<longest_exponent_image>(file, widened(item), f, a, e);
+  } else {
+    put_through_buffer<max_image_length>(file, widened(item), f, a, e);
+  }
 }
 
 template <class Item>
