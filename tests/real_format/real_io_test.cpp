@@ -9,6 +9,7 @@
 
 #include "afcb.hpp"
 #include "expect.hpp"
+#include "hooks.hpp"
 #include "streams.hpp"
 #include "values.hpp"
 
@@ -99,6 +100,7 @@ TEST(put_to_buffered_file, same_writes_as_images_handed_to_fwrite) {
                                   testing::quiet_nan,
                                   testing::extended(0x7FFE, 0xFFFFFFFFFFFFFFFF),
                                   testing::extended(0x0001, 0x8000000000000001)};
+  ASSERT_TRUE(detail::single_threaded()) << "else no image is built in place";
   for (const std::size_t size : {std::size_t{800}, std::size_t{4096}, std::size_t{12}}) {
     for (const count line_length : {unbounded, count{5000}}) {
       SCOPED_TRACE(::testing::Message() << "buffer " << size << ", line length " << line_length);

@@ -13,6 +13,7 @@
 #include <zeph/text_io.hpp>
 
 #include "expect.hpp"
+#include "hooks.hpp"
 #include "streams.hpp"
 
 namespace zeph {
@@ -81,6 +82,7 @@ TEST(stream_write, same_writes_and_failures_as_the_standard_calls) {
       {"full, 13", _IOFBF, 13},  {"full, 64", _IOFBF, 64}, {"full, 4096", _IOFBF, 4096}};
   const std::size_t limits[] = {std::string::npos, 0, 1, 50, 333, 1000};
   const script steps = make_script(400);
+  ASSERT_TRUE(detail::single_threaded()) << "else the streams' buffers are never filled in place";
   for (const auto& b : modes) {
     for (const std::size_t limit : limits) {
       SCOPED_TRACE(::testing::Message() << b.what << ", accepting " << limit);
