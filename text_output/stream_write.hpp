@@ -1,7 +1,7 @@
-// Bytes into a C stream, private to the text layer: every byte that a text
-// file writes goes through these two calls, so that a C library whose
-// stream buffers may be filled in place can have its own way of taking
-// them, one file per C library, with the effect of the standard calls.
+// Bytes into a C stream, private to the library: every byte that a text
+// file writes goes through these calls, so that a C library whose stream
+// buffers may be filled in place can have its own way of taking them, one
+// file per C library, always with the effect of the standard calls.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +19,10 @@ bool stream_put(std::FILE* stream, char byte);
 /// Where up to `size` bytes may be built in place, so that a producer needs
 /// no buffer of its own: the next free byte of the stream's buffer when it
 /// has room for `size` and a write of them would only store them there,
-/// else null (then write through `stream_write`). Bytes stored there are
-/// written only by `stream_commit`; until then the stream has not changed.
+/// else null (then write through `stream_write`). Never an area while the
+/// process has more than one thread, so an area is its caller's alone.
+/// Bytes stored there are written only by `stream_commit`; until then the
+/// stream has not changed.
 char* stream_area(std::FILE* stream, std::size_t size);
 
 /// Writes the bytes built in the area from its start to `end`, which is at
