@@ -2,7 +2,9 @@
 // the order of the failures, and the defaults read at each call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 #include <string>
 #include <vector>
 #include <zeph/real_io.hpp>
@@ -140,6 +142,44 @@ TEST(put_to_buffered_file, same_writes_as_images_handed_to_fwrite) {
       EXPECT_TRUE(file_log.bytes == stream_log.bytes);
     }
   }
+}
+
+// Building in a stream's buffer needs room for the longest exponent image
+// and no more: no image of an exponent form writes past 3 x 255 + 2
+// characters from its start, not even as scratch beyond its own end.
+TEST(put_to_buffered_file, exponent_images_stay_in_their_bound) {
+  constexpr std::size_t bound = 3 * 255 + 2;
+  const extended_bits values[] = {testing::single(0x420BF2D7u),
+                                  testing::single(0x00000001u),
+                                  testing::single(0xFF7FFFFFu),
+                                  testing::zero,
+                                  testing::negative_zero,
+                                  testing::negated(testing::infinity),
+                                  testing::quiet_nan,
+                                  testing::extended(0xFFFE, 0xFFFFFFFFFFFFFFFF),
+                                  testing::extended(0x8000, 0x0000000000000001),
+                                  testing::extended(0xBFFE, 0xFFFFFFFFFFFFFFFF)};
+  using limits = std::numeric_limits<long double>;
+  const long double wide_values[] = {limits::lowest(), limits::denorm_min(), -0.0L, 34.987L};
+  std::vector<char> buffer(bound + 64);
+  std::size_t longest = 0;
+  const auto check = [&](auto value, int fore, int aft, int exp) {
+    SCOPED_TRACE(::testing::Message() << fore << ' ' << aft << ' ' << exp);
+    std::fill(buffer.begin(), buffer.end(), '#');
+    const std::size_t length = set_image_real(value, buffer.data(), 0, static_cast<field>(fore),
+                                              static_cast<field>(aft), static_cast<field>(exp));
+    longest = std::max(longest, length);
+    EXPECT_EQ(std::count(buffer.begin() + bound, buffer.end(), '#'), 64);
+  };
+  for (const int fore : {0, 1, 2, 255}) {
+    for (const int aft : {0, 1, 5, 17, 255}) {
+      for (const int exp : {1, 2, 3, 4, 255}) {
+        for (const auto& v : values) check(v, fore, aft, exp);
+        for (const long double v : wide_values) check(v, fore, aft, exp);
+      }
+    }
+  }
+  EXPECT_EQ(longest, bound) << "reached by the largest negative value under 255, 255, 255";
 }
 
 // An image that fails where it would be built in the buffer leaves the
