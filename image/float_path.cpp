@@ -55,8 +55,8 @@ constexpr bool estimate_exact() {
 static_assert(estimate_exact());
 
 // Exact floor(log10 x) from the binade: the significand from which a value
-// of binade e reaches the power of ten 10^(estimate + 1) inside it, or 0
-// where the binade holds none. Binades -160 to 170 cover every work value.
+// of binade e reaches the power of ten 10^(estimate + 1) inside it, or
+// none. Binades -160 to 170 cover every work value.
 constexpr int first_binade = -160, last_binade = 170;
 
 constexpr wide power_of_five(int j) {
@@ -79,7 +79,7 @@ constexpr wide ceil_power_of_two_over(int n, wide d) {
   return r != 0 ? q + 1 : q;
 }
 
-constexpr std::uint64_t decade_start(int e) {
+constexpr std::uint64_t decade_last(int e) {
   const int j = decimal_exponent_floor(e) + 1;
   const int shift = j + 63 - e;  // 10^j x 2^(63-e) = 5^j x 2^shift
   wide t = 0;
@@ -91,12 +91,14 @@ constexpr std::uint64_t decade_start(int e) {
     const wide five = power_of_five(j);
     t = (five >> -shift) + ((five & ((wide{1} << -shift) - 1)) != 0);
   }
-  return t >> 64 != 0 ? 0 : static_cast<std::uint64_t>(t);
+  return t >> 64 != 0 ? ~0ull : static_cast<std::uint64_t>(t) - 1;
 }
 
-constexpr auto decade_starts = [] {
+// The last significand of each binade below its power of ten, all ones
+// where it holds none: a comparison with no test for the empty case.
+constexpr auto decade_lasts = [] {
   std::array<std::uint64_t, last_binade - first_binade + 1> table{};
-  for (int e = first_binade; e <= last_binade; ++e) table[e - first_binade] = decade_start(e);
+  for (int e = first_binade; e <= last_binade; ++e) table[e - first_binade] = decade_last(e);
   return table;
 }();
 
@@ -234,8 +236,7 @@ int probe_index(int k) { return std::clamp(k, 0, top_power); }
 // range) a value too large makes the fast routes step aside.
 [[gnu::always_inline]] inline int decimal_exponent(real w) {
   if (w.e < first_binade || w.e > last_binade) return -1000;
-  const std::uint64_t start = decade_starts[w.e - first_binade];
-  return decimal_exponent_floor(w.e) + (start != 0 && w.s >= start);
+  return decimal_exponent_floor(w.e) + (w.s > decade_lasts[w.e - first_binade]);
 }
 
 // The table's last probe and correction, on products (up) or quotients;
