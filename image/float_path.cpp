@@ -481,6 +481,20 @@ struct layout {
   return exponent_part(out, d.scale + l.frac, l.exp);
 }
 
+// The digits of x, ending before `end`, two at a time from the right: one
+// loop whatever their count.
+[[gnu::always_inline]] inline void digits_before(char* end, std::uint64_t x) {
+  for (; x >= 100; x /= 100) {
+    end -= 2;
+    std::memcpy(end, &digit_pairs[2 * (x % 100)], 2);
+  }
+  if (x >= 10) {
+    std::memcpy(end - 2, &digit_pairs[2 * x], 2);
+  } else {
+    end[-1] = static_cast<char>('0' + x);
+  }
+}
+
 // floor(u / 10^j) for u < 2^60 and j from 1 to 9, by a product: with
 // l = ceil(log2 10^j), the multiplier ceil(2^(60+l) / 10^j) has at most 61
 // bits, and shifting the product right by 60 + l gives the quotient of
@@ -512,9 +526,10 @@ char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   const std::uint64_t integral = divide_by_power(u, l.frac);
   const auto length = static_cast<int>(decimal_length(integral));
   out = blanks_and_sign(out, negative, l.fore - length);
-  out = digits18(out, integral, length);
-  *out++ = '.';
-  return digits9(out, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
+  char* const point = out + length;
+  digits_before(point, integral);
+  *point = '.';
+  return digits9(point + 1, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
 }
 
 // n '0's at out, n from 1 to 32, as four stores of eight ending at or
