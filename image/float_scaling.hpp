@@ -1,0 +1,385 @@
+// The scaling of the integer image path: exact values s x 2^(e - 63) (s
+// with its top bit set), products and quotients by powers of ten formed
+// as one 192-bit product (quotients through a reciprocal rounded up, which
+// provably rounds as the exact quotient does) and rounded ties to even to
+// 64 bits as the extended unit rounds; the decimal exponent from a table
+// per binade; the plain search's end, and the digits it leaves. Internal.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "extended_format.hpp"
+#include "float_digits.hpp"
+#include "image_detail.hpp"
+#include "image_write.hpp"
+#include "search_paths.hpp"
+
+namespace zeph::detail::integer_path {
+
+struct real {
+  int e;            // exponent of the top bit
+  std::uint64_t s;  // significand, top bit set
+};
+
+// 10^k, exact.
+constexpr real make_power(int k) {
+  std::uint64_t five = 1;
+  for (int i = 0; i < k; ++i) five *= 5;
+  const int length = 64 - std::countl_zero(five);
+  return {k + length - 1, five << (64 - length)};
+}
+
+constexpr auto powers = [] {
+  std::array<real, top_power + 1> table{};
+  for (int k = 0; k <= top_power; ++k) table[k] = make_power(k);
+  return table;
+}();
+
+// floor(e x log10 2), exactly over the exponents that reach it.
+constexpr int decimal_exponent_floor(int e) { return (e * 78913) >> 18; }
+
+constexpr bool estimate_exact() {
+  constexpr std::uint64_t log10_2 = 0x4D104D427DE7FBCC;  // log10 2 x 2^64, truncated
+  for (int e = -400; e <= 400; ++e) {
+    __extension__ const __int128 precise = static_cast<__int128>(e) * log10_2;
+    if (decimal_exponent_floor(e) != static_cast<int>(precise >> 64)) return false;
+  }
+  return true;
+}
+static_assert(estimate_exact());
+
+// Exact floor(log10 x) from the binade: the significand from which a value
+// of binade e reaches the power of ten 10^(estimate + 1) inside it, or
+// none. Binades -160 to 170 cover every work value.
+constexpr int first_binade = -160, last_binade = 170;
+
+constexpr wide power_of_five(int j) {
+  wide five = 1;
+  for (int i = 0; i < j; ++i) five *= 5;
+  return five;
+}
+
+// ceil(2^n / d) for a quotient below 2^65, by long division.
+constexpr wide ceil_power_of_two_over(int n, wide d) {
+  wide q = 0, r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return r != 0 ? q + 1 : q;
+}
+
+constexpr std::uint64_t decade_last(int e) {
+  const int j = decimal_exponent_floor(e) + 1;
+  const int shift = j + 63 - e;  // 10^j x 2^(63-e) = 5^j x 2^shift
+  wide t = 0;
+  if (j < 0) {
+    t = ceil_power_of_two_over(shift, power_of_five(-j));
+  } else if (shift >= 0) {
+    t = power_of_five(j) << shift;
+  } else {
+    const wide five = power_of_five(j);
+    t = (five >> -shift) + ((five & ((wide{1} << -shift) - 1)) != 0);
+  }
+  return t >> 64 != 0 ? ~0ull : static_cast<std::uint64_t>(t) - 1;
+}
+
+// The last significand of each binade below its power of ten, all ones
+// where it holds none: a comparison with no test for the empty case.
+constexpr auto decade_lasts = [] {
+  std::array<std::uint64_t, last_binade - first_binade + 1> table{};
+  for (int e = first_binade; e <= last_binade; ++e) table[e - first_binade] = decade_last(e);
+  return table;
+}();
+
+// Four last places below P(s): a product or quotient under it cannot have
+// come from one whose neighbour rounded onto a power of ten.
+constexpr auto near_powers = [] {
+  std::array<real, significant_digit_limit + 1> table{};
+  for (int k = 1; k <= significant_digit_limit; ++k) table[k] = {make_power(k).e, make_power(k).s - 4};
+  return table;
+}();
+
+// x x 10^k for k from -22 to 22 as one product: 10^k's significand for
+// k >= 0 (exact), else a 128-bit reciprocal of 5^-k rounded up. The
+// quotient's rounding needs no remainder: its exact value is an integer
+// over 5^j (j = -k), so its fraction in last places is a multiple of
+// 5^-j and lies at least 1 / (2 x 5^j) > 2^-62 from one half, while the
+// reciprocal's error moves it up by less than 2^-63.
+constexpr int lowest_scaler = -top_power;
+
+struct scaler {
+  std::uint64_t high, low;  // the significand, top bit set, in 128 bits
+  int e;
+};
+
+// floor(2^n / d) for a quotient below 2^128, by long division.
+constexpr wide floor_power_of_two_over(int n, std::uint64_t d) {
+  wide q = 0, r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return q;
+}
+
+constexpr scaler make_scaler(int k) {
+  if (k >= 0) return {make_power(k).s, 0, make_power(k).e};
+  const std::uint64_t five = static_cast<std::uint64_t>(power_of_five(-k));
+  const int length = 64 - std::countl_zero(five);
+  const wide r = floor_power_of_two_over(length + 127, five) + 1;  // in [2^127, 2^128)
+  return {static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), -length + k};
+}
+
+constexpr auto scalers = [] {
+  std::array<scaler, top_power - lowest_scaler + 1> table{};
+  for (int k = lowest_scaler; k <= top_power; ++k) table[k - lowest_scaler] = make_scaler(k);
+  return table;
+}();
+
+static_assert(2 * power_of_five(-lowest_scaler) < wide{1} << 62,
+              "a quotient's fraction stays clear of the half");
+
+// Positive values order as their exponent and significand together; one
+// wide comparison, without a branch on the data.
+constexpr bool less(real a, real b) {
+  const auto key = [](real x) {
+    return static_cast<wide>(static_cast<std::uint32_t>(x.e + 4096)) << 64 | x.s;
+  };
+  return key(a) < key(b);
+}
+
+// x x 10^k, k from -22 to 22, as a significand rounded ties to even and
+// the rounding's increment still apart (kept + up may reach 2^64), with the
+// exponent of kept's top bit: the 192-bit product by the scaler,
+// normalised by a shift of 0 or 1.
+struct unrounded {
+  std::uint64_t kept;
+  std::uint64_t up;  // 0 or 1
+  int e;
+};
+
+[[gnu::always_inline]] inline unrounded scaled_parts(real x, int k) {
+  const scaler& by = scalers[static_cast<std::size_t>(k - lowest_scaler)];
+  const wide high = static_cast<wide>(x.s) * by.high, low = static_cast<wide>(x.s) * by.low;
+  const wide top = high + static_cast<std::uint64_t>(low >> 64);  // the upper 128 of the 192 bits
+  const auto bottom = static_cast<std::uint64_t>(low);
+  const auto upper = static_cast<std::uint64_t>(top >> 64), middle = static_cast<std::uint64_t>(top);
+  // Shifts by 0 or 1, not selections: the compiler could make those a
+  // branch, mispredicted on every other value.
+  const int shift = static_cast<int>(upper >> 63) ^ 1;
+  const std::uint64_t kept = upper << shift | (middle >> 63 & static_cast<std::uint64_t>(shift));
+  const std::uint64_t rest = middle << shift | (bottom >> 63 & static_cast<std::uint64_t>(shift));
+  const std::uint64_t sticky = bottom << shift;
+  const std::uint64_t up = rest > integer_bit - ((kept & 1) | (sticky != 0));
+  return {kept, up, x.e + by.e + 1 - shift};
+}
+
+// x x 10^k, k from -22 to 22, rounded.
+[[gnu::always_inline]] inline real scaled(real x, int k) {
+  const unrounded p = scaled_parts(x, k);
+  const std::uint64_t kept = p.kept + p.up;
+  if (kept == 0) return {p.e + 1, integer_bit};  // rounded up into the next binade
+  return {p.e, kept};
+}
+
+// x + 0.5, rounded.
+[[gnu::always_inline]] inline real add_half(real x) {
+  if (x.e >= -1) {  // the half is a whole number of x's last places (x below 2^62)
+    const std::uint64_t sum = x.s + (integer_bit >> (x.e + 1));
+    if (sum >= x.s) return {x.e, sum};
+    // Carried out of 64 bits: one bit is rounded off, ties to even.
+    std::uint64_t kept = sum >> 1 | integer_bit;
+    kept += sum & kept & 1;
+    return {x.e + 1, kept};
+  }
+  // Below the half: the sum lies in [0.5, 1], with x's bits below the
+  // half's last place (2^-64) rounded away.
+  const int shift = -1 - x.e;
+  std::uint64_t kept = integer_bit;
+  bool round_bit = false, sticky = false;
+  if (shift < 64) {
+    kept += x.s >> shift;
+    round_bit = (x.s >> (shift - 1) & 1) != 0;
+    sticky = (x.s & ((1ull << (shift - 1)) - 1)) != 0;
+  } else if (shift == 64) {
+    round_bit = true;
+    sticky = (x.s & (integer_bit - 1)) != 0;
+  }
+  kept += round_bit && (sticky || (kept & 1) != 0);
+  if (kept == 0) return {0, integer_bit};
+  return {-1, kept};
+}
+
+inline std::uint64_t truncate(real x) { return x.e < 0 ? 0 : x.s >> (63 - x.e); }
+
+inline int probe_index(int k) { return std::clamp(k, 0, top_power); }
+
+// floor(log10 w); beyond the table (never for the work values of this
+// range) a value too large makes the fast routes step aside.
+[[gnu::always_inline]] inline int decimal_exponent(real w) {
+  if (w.e < first_binade || w.e > last_binade) return -1000;
+  return decimal_exponent_floor(w.e) + (w.s > decade_lasts[w.e - first_binade]);
+}
+
+// The table's last probe and correction, on products (up) or quotients;
+// the probe is almost always one of the three candidates.
+inline real end_search(search_end end, const real (&candidate)[3], int k0, real w, int& m, bool up) {
+  m = end.m;
+  const int at = end.probe - k0;
+  const bool known = at >= 0 && at <= 2 && probe_index(end.probe) == end.probe;
+  const real t = known ? candidate[at] : up ? scaled(w, end.probe) : scaled(w, -end.probe);
+  return end.fix == correction::none ? t : end.fix == correction::times_ten ? scaled(t, 1) : scaled(t, -1);
+}
+
+// With D = floor(log10 w) and k0 = s - 3 - floor(e log10 2), which is
+// s - 2 - D or s - 3 - D: every product below k0 lies under P(s-1), every
+// one from k0 + 2 on reaches it (rounding lifts at most the one just below
+// a power of ten onto it), and likewise for P(s) one step later. The three
+// products fix both crossing points. Clamped probes give the outcomes of
+// the indices they stand for, and the counts stop at the table's end.
+inline real candidates_up(real w, int s, int& m) {
+  const real low = powers[s - 1], high = powers[s];
+  const int k0 = s - 3 - decimal_exponent_floor(w.e);
+  const real p[3] = {scaled(w, probe_index(k0)), scaled(w, probe_index(k0 + 1)),
+                     scaled(w, probe_index(k0 + 2))};
+  const int first = k0 + less(p[0], low) + less(p[1], low);
+  const int second = std::min(k0 + 1 + less(p[1], high) + less(p[2], high), crossings - 1);
+  return end_search(up_table[first][second], p, k0, w, m, true);
+}
+
+// The mirror image: quotients fall as m grows, k0 = floor(e log10 2) + 1 - s.
+inline real candidates_down(real w, int s, int& m) {
+  const real low = powers[s - 1], high = powers[s];
+  const int k0 = decimal_exponent_floor(w.e) + 1 - s;
+  const real q[3] = {scaled(w, -probe_index(k0)), scaled(w, -probe_index(k0 + 1)),
+                     scaled(w, -probe_index(k0 + 2))};
+  const int above = k0 + !less(q[0], high) + !less(q[1], high);
+  const int not_below = std::min(k0 + 1 + !less(q[1], low) + !less(q[2], low), crossings - 1);
+  return end_search(down_table[above][not_below], q, k0, w, m, false);
+}
+
+// With the exact decimal exponent D, the product by 10^(s-1-D) (scaling
+// up) or the quotient by 10^(D+1-s) (down) lies in [P(s-1), P(s)); when it
+// is also below near_powers[s], neither neighbour rounded onto a power of
+// ten, the plain search's window is that one exponent, and the search ends
+// on it uncorrected. Otherwise the three candidates decide.
+inline real search_up(real w, int s, int& m) {
+  const int k = s - 1 - decimal_exponent(w);
+  if (k >= 1 && k <= top_power) {
+    const real p = scaled(w, k);
+    if (less(p, near_powers[s])) return m = k, p;
+  }
+  return candidates_up(w, s, m);
+}
+
+inline real search_down(real w, int s, int& m) {
+  const int k = decimal_exponent(w) + 1 - s;
+  if (k >= 1 && k <= top_power) {
+    const real q = scaled(w, -k);
+    if (less(q, near_powers[s])) return m = k, q;
+  }
+  return candidates_down(w, s, m);
+}
+
+constexpr bool window_ends_on_it() {
+  for (int k = 1; k <= top_power; ++k) {
+    const search_end up = up_table[k][k + 1], down = down_table[k][k + 1];
+    if (up.m != k || up.probe != k || up.fix != correction::none) return false;
+    if (down.m != k || down.probe != k || down.fix != correction::none) return false;
+  }
+  return true;
+}
+static_assert(window_ends_on_it());
+
+// The coarse steps of adjust_scale(s): products or quotients by 10^22,
+// tried only where the decimal exponent D allows one: scaling up it needs
+// D <= s - 24 (from 10^(s-23) on the product by 10^22 reaches P(s-1));
+// scaling down D >= s + 21, where the quotient may round onto P(s). D is
+// the estimate or one more.
+inline void coarse_steps(real& w, int s, int& scale) {
+  const real low = powers[s - 1], high = powers[s];
+  if (less(w, low)) {
+    for (real t; decimal_exponent_floor(w.e) < s - 23 && less(t = scaled(w, top_power), low);) {
+      w = t;
+      scale -= top_power;
+    }
+  } else if (!less(w, high)) {
+    for (real t; decimal_exponent_floor(w.e) + 1 >= s + 21 && !less(t = scaled(w, -top_power), high);) {
+      w = t;
+      scale += top_power;
+    }
+  }
+}
+
+// The search that follows them.
+inline void search(real& w, int s, int& scale) {
+  int m = 0;
+  if (less(w, powers[s - 1])) {
+    w = search_up(w, s, m);
+    scale -= m;
+  } else if (!less(w, powers[s])) {
+    w = search_down(w, s, m);
+    scale += m;
+  }
+}
+
+// floor(t + 1/2) as the extended unit forms it, the sum rounded to 64 bits
+// and truncated, for t below 2^62. From 1/2 (e >= -1) the half is a whole
+// number of t's last places, so the sum is exact unless it carries out of
+// the significand; then it is 2^(e+1) whichever way its last bit rounds,
+// and so is the shifted sum. Below 1/2 the sum rounds to 1 only from
+// 1/2 - 2^-65, the tie between 1 - 2^-64 (odd) and 1.
+[[gnu::always_inline]] inline std::uint64_t round_half_any(real t) {
+  if (t.e >= -1) return ((t.s >> (62 - t.e)) + 1) >> 1;
+  return t.e == -2 && t.s == ~0ull;
+}
+
+// The s significant digits of adjust_scale(s) on w, truncated, as u with
+// w = u x 10^scale; u reaches 10^s where the half carries into a new digit.
+struct digits_of {
+  std::uint64_t u;
+  int scale;
+};
+
+// From the exact decimal exponent D, one product, the plain search's m and
+// t for k = s - 1 - D from -22 to 22 whenever the half does not carry.
+// There no coarse step is taken, but for a quotient by 10^22 that rounds
+// onto P(s), and a product within a few last places of P(s), where the
+// search could end on another m: both carry. The half is added to the
+// rounded product without its carry into a new binade: (kept + up) / 2
+// cannot overflow, and t < 10^18 < 2^60.
+[[gnu::always_inline]] inline bool direct_scaling(int k) { return k >= lowest_scaler && k <= top_power; }
+
+[[gnu::always_inline]] inline digits_of direct_digits(real w, int k) {
+  const unrounded t = scaled_parts(w, k);
+  return {((((t.kept >> 1) + (t.kept & t.up)) >> (61 - t.e)) + 1) >> 1, -k};
+}
+
+// The coarse steps, then the same product from where they end, or the
+// search where that is beyond the table.
+inline digits_of general_digits(real w, int s) {
+  int scale = 0;
+  coarse_steps(w, s, scale);
+  if (const int k = s - 1 - decimal_exponent(w); direct_scaling(k)) {
+    const digits_of d = direct_digits(w, k);
+    return {d.u, d.scale + scale};
+  }
+  search(w, s, scale);  // ends near, not always inside, [P(s-1), P(s))
+  w = add_half(w);
+  if (!less(w, powers[s])) return {~0ull, scale};
+  return {truncate(w), scale};
+}
+
+}  // namespace zeph::detail::integer_path
