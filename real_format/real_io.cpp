@@ -19,10 +19,6 @@
 namespace zeph {
 namespace {
 
-// Every image of a double fits 3 x 255 + 2 characters, but the extended
-// forms serve any value, so the buffer has the largest room.
-using image_buffer = std::array<char, max_image_length>;
-
 [[noreturn]] void raise_layout(std::string_view name, int value) {
   constexpr std::string_view range = " outside 0 .. 255";
   std::array<char, 48> text;
@@ -46,8 +42,8 @@ long double widened(double item) { return item; }
 long double widened(long double item) { return item; }
 extended_bits widened(extended_bits item) { return item; }
 
-// The longest image of an exponent form (see max_image_length).
-constexpr std::size_t longest_exponent_image = 3 * 255 + 2;
+// The longest image of an exponent form under any parameters.
+constexpr std::size_t longest_exponent_image = exponent_image_room(255, 255, 255);
 
 // An item on an unbounded line of a stream with room for any image of its
 // form is built in the stream's buffer, which is then a write of it with no
@@ -58,7 +54,7 @@ template <class Value>
 bool put_in_place(text_afcb* record, Value value, field f, field a, field e) {
   if (record == nullptr || !detail::single_threaded()) return false;
   if (record->mode == file_mode::IN_FILE || record->line_length != unbounded) return false;
-  char* area = stream_area(record->stream, e > 0 ? longest_exponent_image : max_image_length);
+  char* area = stream_area(record->stream, e > 0 ? exponent_image_room(f, a, e) : max_image_length);
   if (area == nullptr) return false;
   const std::size_t length = set_image_real(value, area, 0, f, a, e);
   stream_commit(record->stream, area + length);
@@ -87,15 +83,26 @@ void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
   }
 }
 
-template <class Item>
-void put_to_string(std::span<char> target, Item item, int aft, int exp) {
-  const field a = checked(aft, "Aft"), e = checked(exp, "Exp");
-  image_buffer image;
-  const std::size_t length = set_image_real(widened(item), image.data(), 0, 1, a, e);
+// The image in a buffer with room for any of its form, right-justified in
+// the target.
+template <std::size_t room, class Value>
+void put_into(std::span<char> target, Value value, field a, field e) {
+  std::array<char, room> image;
+  const std::size_t length = set_image_real(value, image.data(), 0, 1, a, e);
   if (length > target.size()) raise(failure_id::layout_error, "a-tiflau:215");
   const std::size_t blanks = target.size() - length;
   std::fill_n(target.begin(), blanks, ' ');
   std::copy_n(image.begin(), length, target.begin() + static_cast<std::ptrdiff_t>(blanks));
+}
+
+template <class Item>
+void put_to_string(std::span<char> target, Item item, int aft, int exp) {
+  const field a = checked(aft, "Aft"), e = checked(exp, "Exp");
+  if (e > 0) {
+    put_into<longest_exponent_image>(target, widened(item), a, e);
+  } else {
+    put_into<max_image_length>(target, widened(item), a, e);
+  }
 }
 
 // The placement rule, under the caller's hold of the lock.

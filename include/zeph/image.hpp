@@ -26,6 +26,17 @@ inline constexpr std::size_t max_integral_digits = 4933;
 /// special images need at most 3 x 255 + 2 characters, which is less.
 inline constexpr std::size_t max_image_length = max_integral_digits + 1 + 1 + 255;
 
+/// Room for any image of the exponent form (Exp above 0) under these
+/// parameters: Fore characters or two for the blanks, sign and first
+/// digit, the point, Aft digits (at least one), "E", the exponent's sign
+/// and its digits (Exp - 1, or four where that is fewer: no exponent of an
+/// extended value has more). The texts of the infinities and NaN with
+/// their fill of "*" are no longer. At most max_image_length.
+constexpr std::size_t exponent_image_room(field fore, field aft, field exp) {
+  const std::size_t exponent_digits = exp > 5 ? exp - 1u : 4u;
+  return (fore > 2 ? fore : 2u) + (aft > 1 ? aft : 1u) + 3u + exponent_digits;
+}
+
 /// The 80-bit extended encoding: sign and 15-bit exponent (bias 16383),
 /// and the 64-bit significand with its explicit integer bit.
 struct extended_bits {

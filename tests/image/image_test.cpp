@@ -73,6 +73,32 @@ TEST(image, largest_value_in_the_widest_fixed_layout_fits) {
   EXPECT_EQ(image(extended(0x7FFE, 0xFFFFFFFFFFFFFFFF), 255, 255, 255).size(), 767u);
 }
 
+// The room of the exponent form holds every image of it, and is needed:
+// the longest values (a minus sign with Fore below 2, four exponent digits
+// where Exp is small) fill it exactly.
+TEST(image, exponent_images_fit_their_room) {
+  const extended_bits values[] = {extended(0x7FFE, 0xFFFFFFFFFFFFFFFF),
+                                  extended(0xFFFE, 0xFFFFFFFFFFFFFFFF),
+                                  extended(0x8000, 0x0000000000000001),
+                                  extended(0x0001, 0x8000000000000000),
+                                  extended(0xBFFF, 0xC000000000000000),
+                                  testing::single(0x420BF2D7),
+                                  testing::single(0x8B5DCC2C),
+                                  testing::negative_zero,
+                                  testing::infinity,
+                                  testing::quiet_nan};
+  const int layouts[][3] = {{0, 0, 1}, {1, 0, 1},  {2, 5, 3},       {0, 17, 2},  {3, 1, 5},
+                            {0, 3, 6}, {40, 9, 9}, {255, 255, 255}, {1, 255, 1}, {255, 0, 255}};
+  for (const auto& layout : layouts) {
+    const auto fore = static_cast<field>(layout[0]), aft = static_cast<field>(layout[1]),
+               exp = static_cast<field>(layout[2]);
+    SCOPED_TRACE(::testing::Message() << layout[0] << ',' << layout[1] << ',' << layout[2]);
+    std::size_t longest = 0;
+    for (const extended_bits x : values) longest = std::max(longest, image(x, fore, aft, exp).size());
+    EXPECT_EQ(longest, exponent_image_room(fore, aft, exp));
+  }
+}
+
 TEST(image, appends_at_the_fill_index) {
   char buffer[32] = "ab";
   EXPECT_EQ(set_image_real(0.25L, buffer, 2, 2, 1, 0), 6u);
