@@ -24,10 +24,22 @@ peak_kib() {
   done | sort -n | sed -n 5p
 }
 
-zeph_ir=$(instructions "$build/bin/zeph-demo")
-peer_ir=$(instructions "$work/demo_peer")
-zeph_rss=$(peak_kib "$build/bin/zeph-demo")
-peer_rss=$(peak_kib "$work/demo_peer")
+# A program's resident pages include what the kernel maps around each page
+# it touches, and how much that is depends on how its file was written: the
+# linker writes large sections in large pieces, which the page cache keeps
+# as large blocks, each mapped whole. Both programs are measured as copies
+# written a page at a time, so that neither gains or loses by its linker.
+page_copy() {
+  dd if="$1" of="$2" bs=4096 status=none
+  chmod +x "$2"
+}
+page_copy "$build/bin/zeph-demo" "$work/zeph-demo"
+page_copy "$work/demo_peer" "$work/demo_peer_copy"
+
+zeph_ir=$(instructions "$work/zeph-demo")
+peer_ir=$(instructions "$work/demo_peer_copy")
+zeph_rss=$(peak_kib "$work/zeph-demo")
+peer_rss=$(peak_kib "$work/demo_peer_copy")
 printf '%-24s %12s %12s %8s\n' measure zeph-demo "C peer" ratio
 printf '%-24s %12s %12s %8.2f\n' "instructions" "$zeph_ir" "$peer_ir" "$(echo "$zeph_ir / $peer_ir" | bc -l)"
 printf '%-24s %12s %12s %8.2f\n' "peak resident KiB" "$zeph_rss" "$peer_rss" "$(echo "$zeph_rss / $peer_rss" | bc -l)"

@@ -21,9 +21,9 @@ namespace {
 // standard call. The area is the stream's lock holder's alone: in a process
 // with one thread the standard calls take no lock either.
 bool fits(const std::FILE* stream, std::size_t size) {
-  if (!detail::single_threaded() || stream->_mode >= 0) return false;
   const std::ptrdiff_t room = stream->_IO_write_end - stream->_IO_write_ptr;
-  return room >= 0 && size <= static_cast<std::size_t>(room);
+  if (room < 0 || size > static_cast<std::size_t>(room)) return false;  // first: an unbuffered stream ends here
+  return stream->_mode < 0 && detail::single_threaded();
 }
 
 }  // namespace
