@@ -21,8 +21,9 @@ namespace {
 // standard call. The area is the stream's lock holder's alone: in a process
 // with one thread the standard calls take no lock either.
 bool fits(const std::FILE* stream, std::size_t size) {
+  // The room first: an unbuffered stream, as a line-buffered one, has none.
   const std::ptrdiff_t room = stream->_IO_write_end - stream->_IO_write_ptr;
-  if (room < 0 || size > static_cast<std::size_t>(room)) return false;  // first: an unbuffered stream ends here
+  if (room < 0 || size > static_cast<std::size_t>(room)) return false;
   return stream->_mode < 0 && detail::single_threaded();
 }
 
