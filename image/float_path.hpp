@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <zeph/image.hpp>
 
-#include "image_detail.hpp"
-
 namespace zeph::detail {
 
 /// Layouts the path serves: the exponent layout with Aft 0 to 17 and the

@@ -62,7 +62,7 @@ constexpr wide power_of_five(int j) {
   return five;
 }
 
-// ceil(2^n / d) for a quotient below 2^65, by long division.
+// ceil(2^n / d) for a quotient below 2^128, by long division.
 constexpr wide ceil_power_of_two_over(int n, wide d) {
   wide q = 0, r = 1;
   for (int i = 0; i < n; ++i) {
@@ -120,25 +120,11 @@ struct scaler {
   int e;
 };
 
-// floor(2^n / d) for a quotient below 2^128, by long division.
-constexpr wide floor_power_of_two_over(int n, std::uint64_t d) {
-  wide q = 0, r = 1;
-  for (int i = 0; i < n; ++i) {
-    r <<= 1;
-    q <<= 1;
-    if (r >= d) {
-      r -= d;
-      q |= 1;
-    }
-  }
-  return q;
-}
-
 constexpr scaler make_scaler(int k) {
   if (k >= 0) return {make_power(k).s, 0, make_power(k).e};
   const std::uint64_t five = static_cast<std::uint64_t>(power_of_five(-k));
   const int length = 64 - std::countl_zero(five);
-  const wide r = floor_power_of_two_over(length + 127, five) + 1;  // in [2^127, 2^128)
+  const wide r = ceil_power_of_two_over(length + 127, five);  // in (2^127, 2^128)
   return {static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), -length + k};
 }
 
