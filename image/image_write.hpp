@@ -58,22 +58,40 @@ inline char* copy(char* out, const char* text, std::size_t length) {
   return out;
 }
 
+/// n >= 8 blanks as overlapping stores of 8 or 16 that stay inside the n:
+/// long runs of Fore cost a store per 16 characters, not one per blank.
+inline void long_blanks(char* out, int n) {
+  constexpr char blanks[] = "                ";
+  if (n < 16) {
+    std::memcpy(out, blanks, 8);
+    std::memcpy(out + n - 8, blanks, 8);
+    return;
+  }
+  for (int i = 0; i < n - 16; i += 16) {
+    std::memcpy(out + i, blanks, 16);
+    asm("" : "+r"(out));
+  }
+  std::memcpy(out + n - 16, blanks, 16);
+}
+
 /// n blanks, or n - 1 blanks and a minus sign, which is always written.
 /// The shape depends on n alone, not on the sign, which is data: with
 /// n > 0 the last of n characters is the blank or the minus; otherwise a
 /// '-' is stored either way and kept only for a negative value (a digit
-/// always follows and overwrites it). Up to four blanks are one store of
-/// four: every image has at least three more characters after its blanks
+/// always follows and overwrites it). Up to eight blanks are one store of
+/// eight: every image has at least three more characters after its blanks
 /// ("0.0" at the shortest), which overwrite the rest.
 inline char* blanks_and_sign(char* out, bool negative, int n) {
   const int minus = negative ? 1 : 0;
   if (n > 0) {
     if (n <= 4) {
       std::memcpy(out, "    ", 4);
-      out += n;
+    } else if (n <= 8) {
+      std::memcpy(out, "        ", 8);
     } else {
-      out = repeat(out, ' ', n);
+      long_blanks(out, n);
     }
+    out += n;
     out[-1] = static_cast<char>(' ' + ('-' - ' ') * minus);
     return out;
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <zeph/failure.hpp>
 #include <zeph/real_io.hpp>
@@ -83,16 +85,94 @@ void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
   }
 }
 
-// The image in a buffer with room for any of its form, right-justified in
-// the target.
+// `n` bytes from `from` to `to`, n from 1 to 64, as two overlapping copies
+// of a fixed size: the class of n, not each length, is a branch, and no
+// call is made whatever the consumer's link-time flags.
+template <std::size_t size>
+void copy_two(char* to, const char* from, std::size_t n) {
+  char head[size], tail[size];
+  std::memcpy(head, from, size);
+  std::memcpy(tail, from + n - size, size);
+  std::memcpy(to, head, size);
+  std::memcpy(to + n - size, tail, size);
+}
+
+void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 32) return copy_two<32>(to, from, n);
+  if (n >= 16) return copy_two<16>(to, from, n);
+  if (n >= 8) return copy_two<8>(to, from, n);
+  if (n >= 4) return copy_two<4>(to, from, n);
+  for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+// The encoding that decides the road of a value into a string.
+extended_bits encoding(extended_bits item) { return item; }
+extended_bits encoding(long double item) { return to_extended_bits(item); }
+
+// Largest binary exponent magnitude whose values' decimal exponents have
+// at most 1, 2 or 3 digits, with a margin of a few binades.
+constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
+
+// The Fore under which the image of `bits` is exactly `size` characters
+// and is the Fore 1 image after blanks, or 0 where that is not known from
+// the encoding: zeros, denormals, specials and unnormals, an exponent
+// that may need more digits than Exp gives, an integral part that may not
+// fit, or a Fore beyond 255. The exponent form after the point is the
+// point, Aft digits (at least one), "E", the sign and its digits; Fore
+// holds the sign and first digit. A fixed integral part of a value below
+// 2^(b+1) has at most floor((b + 1) log10 2) + 1 digits and a sign; one
+// more digit covers the rounding.
+[[gnu::always_inline]] inline int justified_fore(extended_bits bits, std::size_t size, field a, field e) {
+  const int exponent_field = bits.sign_exponent & 0x7FFF;
+  if (exponent_field == 0 || exponent_field == 0x7FFF || bits.significand >> 63 == 0) return 0;
+  const int b = exponent_field - 16383;
+  const int after = 1 + std::max<int>(a, 1);
+  int tail = after, least = 2;
+  if (e > 0) {
+    const int digits = std::max<int>(e - 1, 1);
+    if (digits < 4 && std::abs(b) > binary_exponent_limits[digits]) return 0;
+    tail = after + 2 + digits;
+  } else {
+    if (b > 400) return 0;
+    // Three below 1 too, so that no branch follows the magnitude; 0.30103
+    // is above log10 2.
+    least = (std::max(b, -1) + 1) * 30103 / 100000 + 3;
+  }
+  if (size > 255 + static_cast<std::size_t>(tail)) return 0;
+  const int fore = static_cast<int>(size) - tail;
+  return fore >= least ? fore : 0;
+}
+
+// The image right-justified in the target: built there under the Fore that
+// fills it where that is known, else after a run of blanks as long as the
+// shortest targets, which then take the target's last bytes in one short
+// copy; longer ones are filled, then copied to.
+constexpr std::size_t short_target = 64;
+constexpr auto blank_run = [] {
+  std::array<char, short_target> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
 template <std::size_t room, class Value>
-void put_into(std::span<char> target, Value value, field a, field e) {
-  std::array<char, room> image;
-  const std::size_t length = set_image_real(value, image.data(), 0, 1, a, e);
+[[gnu::noinline]] void put_through_copy(std::span<char> target, Value value, field a, field e) {
+  std::array<char, short_target + room> image;
+  std::memcpy(image.data(), blank_run.data(), short_target);
+  const std::size_t end = set_image_real(value, image.data(), short_target, 1, a, e);
+  const std::size_t length = end - short_target;
   if (length > target.size()) raise(failure_id::layout_error, "a-tiflau:215");
+  if (target.size() <= short_target)
+    return copy_short(target.data(), image.data() + end - target.size(), target.size());
   const std::size_t blanks = target.size() - length;
   std::fill_n(target.begin(), blanks, ' ');
-  std::copy_n(image.begin(), length, target.begin() + static_cast<std::ptrdiff_t>(blanks));
+  std::copy_n(image.begin() + short_target, length, target.begin() + static_cast<std::ptrdiff_t>(blanks));
+}
+
+template <std::size_t room, class Value>
+[[gnu::always_inline]] inline void put_into(std::span<char> target, Value value, field a, field e) {
+  const int fore = justified_fore(encoding(value), target.size(), a, e);
+  if (fore == 0) return put_through_copy<room>(target, value, a, e);
+  set_image_real(value, target.data(), 0, static_cast<field>(fore), a, e);
 }
 
 template <class Item>

@@ -218,6 +218,41 @@ TEST(put_to_string, right_justified_or_refused) {
   }
 }
 
+// Every target length around the sizes the copy is made in and the Fore
+// that fills a target, for values whose length the encoding does and does
+// not settle: blanks then the image, or a refusal with the target as it was.
+TEST(put_to_string, every_length_up_to_past_the_short_copies) {
+  struct image_case {
+    long double value;
+    int aft, exp;
+    std::string image;
+  };
+  const image_case cases[] = {{-0.25L, 1, 0, "-0.3"},
+                              {9.9996f, 3, 0, "10.000"},
+                              {1e30L, 3, 0, "1000000000000000000000000000000.000"},
+                              {-3e38f, 0, 0, "-300000000549775576000000000000000000000.0"},
+                              {a, 5, 3, "3.49871E+01"},
+                              {-a, 40, 2, "-3.4987148284912109400000000000000000000000E+1"},
+                              {1e20f, 5, 2, "1.00000E+20"},
+                              {1e-4940L, 2, 3, "1.00E-4940"},
+                              {0.0L, 5, 3, "0.00000E+00"},
+                              {std::numeric_limits<long double>::infinity(), 5, 3, "+Inf*******"}};
+  for (const auto& c : cases) {
+    for (std::size_t length = 0; length <= 300; ++length) {
+      SCOPED_TRACE(c.image + " in " + std::to_string(length));
+      std::string target(length, '#');
+      if (length < c.image.size()) {
+        expect_raises(failure_id::layout_error, "a-tiflau:215",
+                      [&] { put(std::span<char>(target), c.value, c.aft, c.exp); });
+        EXPECT_EQ(target, std::string(length, '#'));
+      } else {
+        put(std::span<char>(target), c.value, c.aft, c.exp);
+        EXPECT_EQ(target, std::string(length - c.image.size(), ' ') + c.image);
+      }
+    }
+  }
+}
+
 TEST(put_to_string, any_slice_of_a_string) {
   std::string text(20, '#');
   put(std::span<char>(text).subspan(4, 12), a, 5, 3);  // positions 5 to 16
