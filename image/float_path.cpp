@@ -71,10 +71,30 @@ char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l)
   return end;
 }
 
+// max(x, 0) as arithmetic: as a selection the compiler may make it a
+// branch, which a data-dependent sign mispredicts.
+constexpr int at_least_zero(int x) { return x & ~(x >> 31); }
+
+// A single's significand times 10^frac (at most 45 bits) is exact, so the
+// unit's sum with the half is too, and its truncation is the quotient
+// below; under a half nothing rounds up, and shifts beyond 50 give 0 as
+// the shift itself would.
+bool single_significand(real w) { return w.s << 24 == 0; }
+
+std::uint64_t single_rounded(real w, int frac) {
+  const auto f = static_cast<std::size_t>(frac);
+  const std::uint64_t product = (w.s >> 40) * (powers_of_ten[f] >> f);
+  const int shift = w.e - 23 + frac;
+  const int left = at_least_zero(shift), right = 50 - at_least_zero(50 - at_least_zero(-shift));
+  return ((product << left) + ((1ull << right) >> 1)) >> right;
+}
+
 // One product by 10^frac; while it stays below 10^18 its rounded integral
 // part holds every digit, else 18 digits come by adjust and zeros follow
-// them.
+// them. For a single's significand the product is exact and decided first.
 [[gnu::always_inline]] inline char* fixed_digits(char* out, real w, bool negative, layout l) {
+  if (single_significand(w) && less(w, powers[significant_digit_limit - l.frac]))
+    return fixed_image_of(out, single_rounded(w, l.frac), negative, l);
   const real limit = powers[significant_digit_limit];
   int remaining = l.frac;
   if (less(w, limit)) {

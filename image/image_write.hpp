@@ -58,6 +58,27 @@ inline char* copy(char* out, const char* text, std::size_t length) {
   return out;
 }
 
+/// `n` bytes from `from` to `to`, n from 1 to 64, as two overlapping copies
+/// of a fixed size: the class of n, not each length, is a branch, and no
+/// call is made whatever the consumer's link-time flags.
+template <std::size_t size>
+inline void copy_two(char* to, const char* from, std::size_t n) {
+  char head[size], tail[size];
+  std::memcpy(head, from, size);
+  std::memcpy(tail, from + n - size, size);
+  std::memcpy(to, head, size);
+  std::memcpy(to + n - size, tail, size);
+}
+
+inline void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 32) return copy_two<32>(to, from, n);
+  if (n >= 16) return copy_two<16>(to, from, n);
+  if (n >= 8) return copy_two<8>(to, from, n);
+  if (n >= 4) return copy_two<4>(to, from, n);
+  if (n >= 2) return copy_two<2>(to, from, n);
+  if (n == 1) *to = *from;
+}
+
 /// n >= 8 blanks as overlapping stores of 8 or 16 that stay inside the n:
 /// long runs of Fore cost a store per 16 characters, not one per blank.
 inline void long_blanks(char* out, int n) {

@@ -14,6 +14,7 @@
 #include "file_io.hpp"
 #include "file_lock.hpp"
 #include "hooks.hpp"
+#include "image_write.hpp"
 #include "raise.hpp"
 #include "stream_write.hpp"
 #include "text_layer.hpp"
@@ -85,26 +86,6 @@ void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
   }
 }
 
-// `n` bytes from `from` to `to`, n from 1 to 64, as two overlapping copies
-// of a fixed size: the class of n, not each length, is a branch, and no
-// call is made whatever the consumer's link-time flags.
-template <std::size_t size>
-void copy_two(char* to, const char* from, std::size_t n) {
-  char head[size], tail[size];
-  std::memcpy(head, from, size);
-  std::memcpy(tail, from + n - size, size);
-  std::memcpy(to, head, size);
-  std::memcpy(to + n - size, tail, size);
-}
-
-void copy_short(char* to, const char* from, std::size_t n) {
-  if (n >= 32) return copy_two<32>(to, from, n);
-  if (n >= 16) return copy_two<16>(to, from, n);
-  if (n >= 8) return copy_two<8>(to, from, n);
-  if (n >= 4) return copy_two<4>(to, from, n);
-  for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-}
-
 // The encoding that decides the road of a value into a string.
 extended_bits encoding(extended_bits item) { return item; }
 extended_bits encoding(long double item) { return to_extended_bits(item); }
@@ -162,7 +143,7 @@ template <std::size_t room, class Value>
   const std::size_t length = end - short_target;
   if (length > target.size()) raise(failure_id::layout_error, "a-tiflau:215");
   if (target.size() <= short_target)
-    return copy_short(target.data(), image.data() + end - target.size(), target.size());
+    return detail::copy_short(target.data(), image.data() + end - target.size(), target.size());
   const std::size_t blanks = target.size() - length;
   std::fill_n(target.begin(), blanks, ' ');
   std::copy_n(image.begin() + short_target, length, target.begin() + static_cast<std::ptrdiff_t>(blanks));
