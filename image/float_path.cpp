@@ -36,9 +36,24 @@ struct layout {
 
 // The fixed layout of u < 10^18 times 10^frac rounded: its integral part,
 // "0" when u < 10^frac, and exactly frac digits after the point.
+//
+// Under a Fore from 24 to 64 (as a string's right justification asks) the
+// integral part of up to 16 digits always ends at out + Fore after at least
+// eight blanks, so its digits are two words ending there, and the blanks
+// and sign are stores over their leading zeros: no branch on the data.
+constexpr int wide_fore_least = 24, wide_fore_most = 64;
+
 char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   const std::uint64_t integral = divide_by_power(u, l.frac);
   const auto length = static_cast<int>(decimal_length(integral));
+  if (l.fore >= wide_fore_least && l.fore <= wide_fore_most && integral < powers_of_ten[16]) {
+    char* const point = out + l.fore;
+    sixteen_digits_before(point, integral);
+    long_blanks(out, l.fore - length);
+    point[-length - 1] = static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+    *point = '.';
+    return digits9(point + 1, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
+  }
   out = blanks_and_sign(out, negative, l.fore - length);
   char* const point = out + length;
   digits_before(point, integral);
@@ -93,11 +108,11 @@ std::uint64_t single_rounded(real w, int frac) {
 // part holds every digit, else 18 digits come by adjust and zeros follow
 // them. For a single's significand the product is exact and decided first.
 [[gnu::always_inline]] inline char* fixed_digits(char* out, real w, bool negative, layout l) {
-  if (single_significand(w) && less(w, powers[significant_digit_limit - l.frac]))
-    return fixed_image_of(out, single_rounded(w, l.frac), negative, l);
   const real limit = powers[significant_digit_limit];
   int remaining = l.frac;
   if (less(w, limit)) {
+    if (single_significand(w) && less(w, powers[significant_digit_limit - l.frac]))
+      return fixed_image_of(out, single_rounded(w, l.frac), negative, l);
     w = scaled(w, remaining);
     remaining = 0;
     if (less(w, limit)) return fixed_image_of(out, round_half_any(w), negative, l);

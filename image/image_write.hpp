@@ -79,13 +79,25 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
   if (n == 1) *to = *from;
 }
 
+/// min(a, b) as arithmetic: as a selection the compiler may make it a
+/// branch, which data mispredicts.
+constexpr int at_most(int a, int b) { return b + ((a - b) & ((a - b) >> 31)); }
+
 /// n >= 8 blanks as overlapping stores of 8 or 16 that stay inside the n:
-/// long runs of Fore cost a store per 16 characters, not one per blank.
+/// long runs of Fore cost a store per 16 characters, not one per blank, and
+/// up to 64 the stores' shape depends only on whether n reaches 16.
 inline void long_blanks(char* out, int n) {
   constexpr char blanks[] = "                ";
   if (n < 16) {
     std::memcpy(out, blanks, 8);
     std::memcpy(out + n - 8, blanks, 8);
+    return;
+  }
+  if (n <= 64) {
+    std::memcpy(out, blanks, 16);
+    std::memcpy(out + at_most(16, n - 16), blanks, 16);
+    std::memcpy(out + at_most(32, n - 16), blanks, 16);
+    std::memcpy(out + n - 16, blanks, 16);
     return;
   }
   for (int i = 0; i < n - 16; i += 16) {

@@ -1,11 +1,11 @@
 // Exhaustive check of the single-precision path: for every one of the 2^32
 // encodings (or every k-th) and every layout class the path serves, the
-// path's image against the full routine's on the x87 unit. Fore (0 to 3)
-// and Exp (1 to 4 in the exponent layout) vary with the encoding's low
-// bits, so that every pair meets every kind of value. With --wide, n
-// extended values with all 64 significand bits instead: half at random in
-// the served binades, half within 64 last places of a power of ten or of a
-// boundary where the half carries. Usage:
+// path's image against the full routine's on the x87 unit. Fore (eight
+// values from 0 to 64) and Exp (1 to 4 in the exponent layout) vary with
+// the encoding's low bits, so that every pair meets every kind of value.
+// With --wide, n extended values with all 64 significand bits instead:
+// half at random in the served binades, half within 64 last places of a
+// power of ten or of a boundary where the half carries. Usage:
 //   zeph-float-check [threads [stride]]
 //   zeph-float-check --wide n [threads]
 // Exit status 1 on any difference.
@@ -50,7 +50,7 @@ long double widened(std::uint32_t bits) {
 void check_one(zeph::extended_bits x, std::uint32_t bits, layout l, tally& count, std::uint64_t& served,
                std::uint64_t& fallbacks) {
   char fast[zeph::max_image_length], full[zeph::max_image_length];
-  const int fore = static_cast<int>(bits >> 2 & 3);
+  const int fore = zeph::testing::fore_of(bits);
   const int exp = l.exp == 0 ? 0 : 1 + static_cast<int>(bits & 3);
   const std::size_t end =
       zeph::detail::float_path_only(x, fast, 0, static_cast<zeph::field>(fore),

@@ -88,10 +88,17 @@ struct float_layout {
   int fore, aft, exp;
 };
 
+/// Fore from three of the encoding's low bits: no blanks, a few, and the
+/// wide Fores of right-justified strings, whose shapes differ.
+inline int fore_of(std::uint32_t bits) {
+  constexpr int fores[8] = {0, 1, 2, 3, 5, 24, 44, 64};
+  return fores[bits >> 2 & 7];
+}
+
 /// Every served layout, Fore and Exp chosen from the encoding's low bits.
 inline std::vector<float_layout> float_layouts(std::uint32_t bits) {
   std::vector<float_layout> layouts;
-  const int fore = static_cast<int>(bits >> 2 & 3), exp = 1 + static_cast<int>(bits & 3);
+  const int fore = fore_of(bits), exp = 1 + static_cast<int>(bits & 3);
   for (int aft = 0; aft <= 17; ++aft) layouts.push_back({fore, aft, exp});
   for (int aft = 0; aft <= 9; ++aft) layouts.push_back({fore, aft, 0});
   return layouts;
