@@ -43,7 +43,7 @@ struct layout {
 // and sign are stores over their leading zeros: no branch on the data.
 constexpr int wide_fore_least = 24, wide_fore_most = 64;
 
-char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
+[[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   const std::uint64_t integral = divide_by_power(u, l.frac);
   const auto length = static_cast<int>(decimal_length(integral));
   if (l.fore >= wide_fore_least && l.fore <= wide_fore_most && integral < powers_of_ten[16]) {
@@ -81,8 +81,9 @@ char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l)
   char* const end = out + n + z + 1;
   zeros_back(out + n, z + 1);
   out[integral] = '.';
-  const std::uint64_t high = u / billion;
-  digits9(digits9(out, high, 9), u - high * billion, 9);
+  const std::uint64_t top = u / powers_of_ten[16];
+  std::memcpy(out, &digit_pairs[2 * top], 2);
+  sixteen_digits_before(out + n, u - top * powers_of_ten[16]);
   return end;
 }
 
