@@ -107,13 +107,11 @@ std::uint64_t single_rounded(real w, int frac) {
 
 // One product by 10^frac; while it stays below 10^18 its rounded integral
 // part holds every digit, else 18 digits come by adjust and zeros follow
-// them. For a single's significand the product is exact and decided first.
+// them.
 [[gnu::always_inline]] inline char* fixed_digits(char* out, real w, bool negative, layout l) {
   const real limit = powers[significant_digit_limit];
   int remaining = l.frac;
   if (less(w, limit)) {
-    if (single_significand(w) && less(w, powers[significant_digit_limit - l.frac]))
-      return fixed_image_of(out, single_rounded(w, l.frac), negative, l);
     w = scaled(w, remaining);
     remaining = 0;
     if (less(w, limit)) return fixed_image_of(out, round_half_any(w), negative, l);
@@ -150,6 +148,18 @@ layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 
   return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
 }
 
+// The fixed layout's commonest road on its own, with the least to set up:
+// a single's significand whose product by 10^frac stays below 10^18.
+[[gnu::noinline]] std::size_t fixed_single_path(extended_bits value, char* buffer, std::size_t fill,
+                                                field fore, field aft, field exp, image_routine full) {
+  const real w = magnitude_of(value);
+  const layout l = layout_of(fore, aft, exp);
+  if (!single_significand(w) || !less(w, powers[significant_digit_limit - l.frac]))
+    return fixed_path(value, buffer, fill, fore, aft, exp, full);
+  const char* end = fixed_image_of(buffer + fill, single_rounded(w, l.frac), negative_of(value), l);
+  return static_cast<std::size_t>(end - buffer);
+}
+
 [[gnu::noinline]] std::size_t exponent_general(extended_bits value, char* buffer, std::size_t fill,
                                                field fore, field aft, field exp, image_routine full) {
   const layout l = layout_of(fore, aft, exp);
@@ -167,7 +177,7 @@ std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill
   const real w = magnitude_of(value);
   if (!float_path_serves(aft, exp) || w.e < -126 || w.e > 127 || (w.s & integer_bit) == 0) [[unlikely]]
     return full(value, buffer, fill, fore, aft, exp);
-  if (exp == 0) return fixed_path(value, buffer, fill, fore, aft, exp, full);
+  if (exp == 0) return fixed_single_path(value, buffer, fill, fore, aft, exp, full);
   const layout l = layout_of(fore, aft, exp);
   const int k = l.frac - decimal_exponent(w);
   if (!direct_scaling(k)) [[unlikely]]
