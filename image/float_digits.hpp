@@ -133,10 +133,10 @@ static_assert(std::endian::native == std::endian::little, "digit words are store
 // floor(u / 10^j) for u < 2^60 and j from 1 to 9, by a product: with
 // l = ceil(log2 10^j), the multiplier ceil(2^(60+l) / 10^j) has at most 61
 // bits, and shifting the product right by 60 + l gives the quotient of
-// every 60-bit dividend.
+// every 60-bit dividend. As l >= 4 that is the high word shifted by l - 4.
 struct divisor {
   std::uint64_t multiplier;
-  int shift;
+  int high_shift;  // 60 + l - 64
 };
 
 constexpr auto decimal_divisors = [] {
@@ -145,14 +145,14 @@ constexpr auto decimal_divisors = [] {
     const std::uint64_t d = powers_of_ten[j];
     const int l = 64 - std::countl_zero(d - 1);
     const wide m = ((wide{1} << (60 + l)) + d - 1) / d;
-    table[j] = {static_cast<std::uint64_t>(m), 60 + l};
+    table[j] = {static_cast<std::uint64_t>(m), l - 4};
   }
   return table;
 }();
 
 [[gnu::always_inline]] inline std::uint64_t divide_by_power(std::uint64_t u, int j) {
   const divisor d = decimal_divisors[static_cast<std::size_t>(j)];
-  return static_cast<std::uint64_t>(static_cast<wide>(u) * d.multiplier >> d.shift);
+  return static_cast<std::uint64_t>(static_cast<wide>(u) * d.multiplier >> 64) >> d.high_shift;
 }
 
 // n '0's at out, n from 1 to 32, as four stores of eight ending at or

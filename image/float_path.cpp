@@ -148,16 +148,10 @@ layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 
   return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
 }
 
-// The fixed layout's commonest road on its own, with the least to set up:
-// a single's significand whose product by 10^frac stays below 10^18.
-[[gnu::noinline]] std::size_t fixed_single_path(extended_bits value, char* buffer, std::size_t fill,
-                                                field fore, field aft, field exp, image_routine full) {
-  const real w = magnitude_of(value);
-  const layout l = layout_of(fore, aft, exp);
-  if (!single_significand(w) || !less(w, powers[significant_digit_limit - l.frac]))
-    return fixed_path(value, buffer, fill, fore, aft, exp, full);
-  const char* end = fixed_image_of(buffer + fill, single_rounded(w, l.frac), negative_of(value), l);
-  return static_cast<std::size_t>(end - buffer);
+// Whether the path serves this value and layout: the binades of the
+// normal singles, an integer bit, and Aft up to its limit.
+[[gnu::always_inline]] inline bool served(real w, field aft, field exp) {
+  return float_path_serves(aft, exp) && w.e >= -126 && w.e <= 127 && (w.s & integer_bit) != 0;
 }
 
 [[gnu::noinline]] std::size_t exponent_general(extended_bits value, char* buffer, std::size_t fill,
@@ -172,18 +166,37 @@ std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { ret
 
 }  // namespace
 
-std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+// The fixed layouts: the single road with a product below 10^18 with the
+// least to set up, the rest by the general fixed road.
+std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                              field exp, image_routine full) {
   const real w = magnitude_of(value);
-  if (!float_path_serves(aft, exp) || w.e < -126 || w.e > 127 || (w.s & integer_bit) == 0) [[unlikely]]
+  const layout l = layout_of(fore, aft, exp);
+  if (!served(w, aft, exp)) [[unlikely]]
     return full(value, buffer, fill, fore, aft, exp);
-  if (exp == 0) return fixed_single_path(value, buffer, fill, fore, aft, exp, full);
+  if (!single_significand(w) || !less(w, powers[significant_digit_limit - l.frac]))
+    return fixed_path(value, buffer, fill, fore, aft, exp, full);
+  const char* end = fixed_image_of(buffer + fill, single_rounded(w, l.frac), negative_of(value), l);
+  return static_cast<std::size_t>(end - buffer);
+}
+
+// The exponent layouts whose scaling is one product, the rest by the
+// general road.
+std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                                field exp, image_routine full) {
+  const real w = magnitude_of(value);
+  if (!served(w, aft, exp)) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
   const layout l = layout_of(fore, aft, exp);
   const int k = l.frac - decimal_exponent(w);
   if (!direct_scaling(k)) [[unlikely]]
     return exponent_general(value, buffer, fill, fore, aft, exp, full);
-  const char* end = exponent_image_of(buffer + fill, direct_digits(w, k), negative_of(value), l);
-  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
+  // The carry is refused before anything is written, so that the writing
+  // needs none of the arguments kept for the full routine.
+  const digits_of d = direct_digits(w, k);
+  if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  return static_cast<std::size_t>(exponent_image_of(buffer + fill, d, negative_of(value), l) - buffer);
 }
 
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,

@@ -25,8 +25,18 @@ using image_routine = std::size_t (*)(extended_bits value, char* buffer, std::si
 /// any significand with its integer bit set) under a layout it serves,
 /// else `full` with the same arguments: for other values, zero,
 /// subnormals, specials, and a half that carries into a new digit.
-std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+/// The two layouts' halves of it, each entered directly so that neither
+/// pays for the other's frame.
+std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                              field exp, image_routine full);
+std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                                field exp, image_routine full);
+
+inline std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                    field aft, field exp, image_routine full) {
+  if (exp == 0) return float_path_fixed(value, buffer, fill, fore, aft, exp, full);
+  return float_path_exponent(value, buffer, fill, fore, aft, exp, full);
+}
 
 /// What float_path_only gives for a value the path leaves to the full
 /// routine.
