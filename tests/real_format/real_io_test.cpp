@@ -237,19 +237,25 @@ TEST(put_to_string, every_length_up_to_past_the_short_copies) {
                               {1e-4940L, 2, 3, "1.00E-4940"},
                               {0.0L, 5, 3, "0.00000E+00"},
                               {std::numeric_limits<long double>::infinity(), 5, 3, "+Inf*******"}};
-  for (const auto& c : cases) {
+  // Singles go through the float form too, whose road is decided from the
+  // single's own encoding.
+  const auto check = [](const image_case& c, const auto& put_value) {
     for (std::size_t length = 0; length <= 300; ++length) {
       SCOPED_TRACE(c.image + " in " + std::to_string(length));
       std::string target(length, '#');
       if (length < c.image.size()) {
-        expect_raises(failure_id::layout_error, "a-tiflau:215",
-                      [&] { put(std::span<char>(target), c.value, c.aft, c.exp); });
+        expect_raises(failure_id::layout_error, "a-tiflau:215", [&] { put_value(std::span<char>(target)); });
         EXPECT_EQ(target, std::string(length, '#'));
       } else {
-        put(std::span<char>(target), c.value, c.aft, c.exp);
+        put_value(std::span<char>(target));
         EXPECT_EQ(target, std::string(length - c.image.size(), ' ') + c.image);
       }
     }
+  };
+  for (const auto& c : cases) {
+    check(c, [&](std::span<char> target) { put(target, c.value, c.aft, c.exp); });
+    const auto single = static_cast<float>(c.value);
+    if (single == c.value) check(c, [&](std::span<char> target) { put(target, single, c.aft, c.exp); });
   }
 }
 
