@@ -43,7 +43,7 @@ struct layout {
 // and sign are stores over their leading zeros: no branch on the data.
 constexpr int wide_fore_least = 24, wide_fore_most = 64;
 
-[[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
+[[gnu::noinline]] char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   const std::uint64_t integral = divide_by_power(u, l.frac);
   const auto length = static_cast<int>(decimal_length(integral));
   if (l.fore >= wide_fore_least && l.fore <= wide_fore_most && integral < powers_of_ten[16]) {
