@@ -43,7 +43,7 @@ struct layout {
 // and sign are stores over their leading zeros: no branch on the data.
 constexpr int wide_fore_least = 24, wide_fore_most = 64;
 
-[[gnu::noinline]] char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
+[[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   const std::uint64_t integral = divide_by_power(u, l.frac);
   const auto length = static_cast<int>(decimal_length(integral));
   if (l.fore >= wide_fore_least && l.fore <= wide_fore_most && integral < powers_of_ten[16]) {
@@ -59,6 +59,12 @@ constexpr int wide_fore_least = 24, wide_fore_most = 64;
   digits_before(point, integral);
   *point = '.';
   return digits9(point + 1, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
+}
+
+// The same out of line, for the general fixed road, which values of the
+// single binades with a single's significand never take.
+[[gnu::noinline]] char* fixed_image_apart(char* out, std::uint64_t u, bool negative, layout l) {
+  return fixed_image_of(out, u, negative, l);
 }
 
 // The 18 digits of u (10^17 <= u < 10^18) followed by z zeros, of which the
@@ -114,7 +120,7 @@ std::uint64_t single_rounded(real w, int frac) {
   if (less(w, limit)) {
     w = scaled(w, remaining);
     remaining = 0;
-    if (less(w, limit)) return fixed_image_of(out, round_half_any(w), negative, l);
+    if (less(w, limit)) return fixed_image_apart(out, round_half_any(w), negative, l);
   }
   const int k = significant_digit_limit - 1 - decimal_exponent(w);
   const digits_of d = direct_scaling(k) ? direct_digits(w, k) : general_digits(w, significant_digit_limit);

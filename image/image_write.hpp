@@ -83,11 +83,10 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
 /// branch, which data mispredicts.
 constexpr int at_most(int a, int b) { return b + ((a - b) & ((a - b) >> 31)); }
 
-/// n >= 8 blanks as overlapping stores of 8 or 16 that stay inside the n
-/// (out of line: long runs are rare but for right-justified strings):
+/// n >= 8 blanks as overlapping stores of 8 or 16 that stay inside the n:
 /// long runs of Fore cost a store per 16 characters, not one per blank, and
 /// up to 64 the stores' shape depends only on whether n reaches 16.
-[[gnu::noinline]] inline void long_blanks(char* out, int n) {
+inline void long_blanks(char* out, int n) {
   constexpr char blanks[] = "                ";
   if (n < 16) {
     std::memcpy(out, blanks, 8);
