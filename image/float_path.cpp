@@ -61,8 +61,8 @@ constexpr int wide_fore_least = 24, wide_fore_most = 64;
   return digits9(point + 1, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
 }
 
-// The same out of line, for the general fixed road, which values of the
-// single binades with a single's significand never take.
+// The same out of line, for the general fixed road's products below 10^18,
+// which a single's significand never reaches there (its own road takes them).
 [[gnu::noinline]] char* fixed_image_apart(char* out, std::uint64_t u, bool negative, layout l) {
   return fixed_image_of(out, u, negative, l);
 }

@@ -20,18 +20,19 @@ constexpr bool float_path_serves(int aft, int exp) { return exp != 0 ? aft <= 17
 using image_routine = std::size_t (*)(extended_bits value, char* buffer, std::size_t fill, field fore,
                                       field aft, field exp);
 
-/// set_image_real on `value`: from the path when the value is normal with
-/// a binary exponent from -126 to 127 (the binades of the normal singles;
-/// any significand with its integer bit set) under a layout it serves,
-/// else `full` with the same arguments: for other values, zero,
-/// subnormals, specials, and a half that carries into a new digit.
-/// The two layouts' halves of it, each entered directly so that neither
-/// pays for the other's frame.
+/// float_path_image's halves for the fixed layouts (Exp 0) and for the
+/// exponent layouts, with its contract; each is entered directly, so that
+/// neither pays for the other's frame.
 std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                              field exp, image_routine full);
 std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                                 field exp, image_routine full);
 
+/// set_image_real on `value`: from the path when the value is normal with
+/// a binary exponent from -126 to 127 (the binades of the normal singles;
+/// any significand with its integer bit set) under a layout it serves,
+/// else `full` with the same arguments: for other values, zero,
+/// subnormals, specials, and a half that carries into a new digit.
 inline std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore,
                                     field aft, field exp, image_routine full) {
   if (exp == 0) return float_path_fixed(value, buffer, fill, fore, aft, exp, full);
