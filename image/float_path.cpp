@@ -93,10 +93,6 @@ char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l)
   return end;
 }
 
-// max(x, 0) as arithmetic: as a selection the compiler may make it a
-// branch, which a data-dependent sign mispredicts.
-constexpr int at_least_zero(int x) { return x & ~(x >> 31); }
-
 // A single's significand times 10^frac (at most 45 bits) is exact, so the
 // unit's sum with the half is too, and its truncation is the quotient
 // below; under a half nothing rounds up, and shifts beyond 50 give 0 as

@@ -79,9 +79,10 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
   if (n == 1) *to = *from;
 }
 
-/// min(a, b) as arithmetic: as a selection the compiler may make it a
-/// branch, which data mispredicts.
+/// min(a, b) and max(x, 0) as arithmetic: as selections the compiler may
+/// make them branches, which data mispredicts.
 constexpr int at_most(int a, int b) { return b + ((a - b) & ((a - b) >> 31)); }
+constexpr int at_least_zero(int x) { return x & ~(x >> 31); }
 
 /// n >= 8 blanks as overlapping stores of 8 or 16 that stay inside the n:
 /// long runs of Fore cost a store per 16 characters, not one per blank, and
