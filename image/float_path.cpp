@@ -5,8 +5,10 @@
 #include "float_path.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "extended_format.hpp"
 #include "float_digits.hpp"
@@ -150,10 +152,10 @@ layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 
   return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
 }
 
-// Whether the path serves this value and layout: the binades of the
-// normal singles, an integer bit, and Aft up to its limit.
-[[gnu::always_inline]] inline bool served(real w, field aft, field exp) {
-  return float_path_serves(aft, exp) && w.e >= -126 && w.e <= 127 && (w.s & integer_bit) != 0;
+// Whether the path serves this value: the binades of the normal singles,
+// with an integer bit.
+[[gnu::always_inline]] inline bool in_binades(real w) {
+  return w.e >= -126 && w.e <= 127 && (w.s & integer_bit) != 0;
 }
 
 [[gnu::noinline]] std::size_t exponent_general(extended_bits value, char* buffer, std::size_t fill,
@@ -164,32 +166,16 @@ layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 
   return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
 }
 
-std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { return not_served; }
-
-}  // namespace
-
-// The fixed layouts: the single road with a product below 10^18 with the
-// least to set up, the rest by the general fixed road.
-std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
-                             field exp, image_routine full) {
-  const real w = magnitude_of(value);
-  const layout l = layout_of(fore, aft, exp);
-  if (!served(w, aft, exp)) [[unlikely]]
-    return full(value, buffer, fill, fore, aft, exp);
-  if (!single_significand(w) || !less(w, powers[significant_digit_limit - l.frac]))
-    return fixed_path(value, buffer, fill, fore, aft, exp, full);
-  const char* end = fixed_image_of(buffer + fill, single_rounded(w, l.frac), negative_of(value), l);
-  return static_cast<std::size_t>(end - buffer);
-}
-
 // The exponent layouts whose scaling is one product, the rest by the
-// general road.
-std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
-                                field exp, image_routine full) {
+// general road, each Aft its own copy: with the digit count a constant
+// the mantissa is a fixed run of stores, with no loop and no table.
+template <int frac>
+std::size_t exponent_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                          field exp, image_routine full) {
   const real w = magnitude_of(value);
-  if (!served(w, aft, exp)) [[unlikely]]
+  if (!in_binades(w)) [[unlikely]]
     return full(value, buffer, fill, fore, aft, exp);
-  const layout l = layout_of(fore, aft, exp);
+  const layout l = {fore, frac, exp};
   const int k = l.frac - decimal_exponent(w);
   if (!direct_scaling(k)) [[unlikely]]
     return exponent_general(value, buffer, fill, fore, aft, exp, full);
@@ -199,6 +185,73 @@ std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t f
   if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) [[unlikely]]
     return full(value, buffer, fill, fore, aft, exp);
   return static_cast<std::size_t>(exponent_image_of(buffer + fill, d, negative_of(value), l) - buffer);
+}
+
+// Indexed by Aft; Aft 0 writes one digit after the point, as Aft 1 does.
+// Each road has the full routine's arguments where that routine takes
+// them, so that the dispatch and every way out are jumps.
+using image_road = std::size_t (*)(extended_bits, char*, std::size_t, field, field, field, image_routine);
+
+constexpr auto exponent_roads = []<std::size_t... aft>(std::index_sequence<aft...>) {
+  return std::array<image_road, sizeof...(aft)>{exponent_road<std::max(static_cast<int>(aft), 1)>...};
+}
+(std::make_index_sequence<exponent_aft_limit + 1>{});
+
+// A single from 10^(18 - frac) on is a whole number, so its product by
+// 10^frac is exact, and the rounded product or quotient of that by
+// 10^(17 - D - frac) is the one of the single itself by 10^(17 - D): one
+// scaling gives the 18 digits, and frac + D - 17 zeros follow them.
+[[gnu::noinline]] std::size_t single_large(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                           field aft, field exp, image_routine full) {
+  const real w = magnitude_of(value);
+  const int decimal = decimal_exponent(w);
+  const digits_of d = direct_digits(w, significant_digit_limit - 1 - decimal);
+  const layout l = layout_of(fore, aft, exp);
+  const char* end = d.u >= powers_of_ten[significant_digit_limit]
+                        ? nullptr
+                        : fixed_image_of(buffer + fill, d.u, decimal - (significant_digit_limit - 1) + l.frac,
+                                         negative_of(value), l);
+  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
+}
+
+// The fixed layouts, each Aft its own copy: the single road with a
+// product below 10^18 with the least to set up, larger singles by one
+// scaling, the rest by the general fixed road.
+template <int frac>
+std::size_t fixed_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft, field exp,
+                       image_routine full) {
+  const real w = magnitude_of(value);
+  if (!in_binades(w)) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  if (!single_significand(w)) return fixed_path(value, buffer, fill, fore, aft, exp, full);
+  if (!less(w, powers[significant_digit_limit - frac]))
+    return single_large(value, buffer, fill, fore, aft, exp, full);
+  const char* end =
+      fixed_image_of(buffer + fill, single_rounded(w, frac), negative_of(value), {fore, frac, exp});
+  return static_cast<std::size_t>(end - buffer);
+}
+
+constexpr auto fixed_roads = []<std::size_t... aft>(std::index_sequence<aft...>) {
+  return std::array<image_road, sizeof...(aft)>{fixed_road<std::max(static_cast<int>(aft), 1)>...};
+}
+(std::make_index_sequence<fixed_aft_limit + 1>{});
+
+std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { return not_served; }
+
+}  // namespace
+
+std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                             field exp, image_routine full) {
+  if (aft > fixed_aft_limit) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  return fixed_roads[aft](value, buffer, fill, fore, aft, exp, full);
+}
+
+std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                                field exp, image_routine full) {
+  if (aft > exponent_aft_limit) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  return exponent_roads[aft](value, buffer, fill, fore, aft, exp, full);
 }
 
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,

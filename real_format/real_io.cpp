@@ -2,6 +2,7 @@
 // of each type to the image routine's input, and the three forms.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -86,27 +87,20 @@ void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
   }
 }
 
-// The encoding that decides the road of a value into a string.
-extended_bits encoding(extended_bits item) { return item; }
-extended_bits encoding(long double item) { return to_extended_bits(item); }
-
 // Largest binary exponent magnitude whose values' decimal exponents have
 // at most 1, 2 or 3 digits, with a margin of a few binades.
 constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
 
-// The Fore under which the image of `bits` is exactly `size` characters
-// and is the Fore 1 image after blanks, or 0 where that is not known from
-// the encoding: zeros, denormals, specials and unnormals, an exponent
-// that may need more digits than Exp gives, an integral part that may not
-// fit, or a Fore beyond 255. The exponent form after the point is the
-// point, Aft digits (at least one), "E", the sign and its digits; Fore
-// holds the sign and first digit. A fixed integral part of a value below
-// 2^(b+1) has at most floor((b + 1) log10 2) + 1 digits and a sign; one
-// more digit covers the rounding.
-[[gnu::always_inline]] inline int justified_fore(extended_bits bits, std::size_t size, field a, field e) {
-  const int exponent_field = bits.sign_exponent & 0x7FFF;
-  if (exponent_field == 0 || exponent_field == 0x7FFF || bits.significand >> 63 == 0) return 0;
-  const int b = exponent_field - 16383;
+// The Fore under which the image of a finite, normal value of binary
+// exponent b is exactly `size` characters and is the Fore 1 image after
+// blanks, or 0 where that is not known from b: an exponent that may need
+// more digits than Exp gives, an integral part that may not fit, or a Fore
+// beyond 255. The exponent form after the point is the point, Aft digits
+// (at least one), "E", the sign and its digits; Fore holds the sign and
+// first digit. A fixed integral part of a value below 2^(b+1) has at most
+// floor((b + 1) log10 2) + 1 digits and a sign; one more digit covers the
+// rounding.
+[[gnu::always_inline]] inline int justified_fore(int b, std::size_t size, field a, field e) {
   const int after = 1 + std::max<int>(a, 1);
   int tail = after, least = 2;
   if (e > 0) {
@@ -124,6 +118,22 @@ constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
   return fore >= least ? fore : 0;
 }
 
+// The same from the encoding, 0 for zeros, denormals, specials and
+// unnormals; a float's binary exponent comes from its own field.
+[[gnu::always_inline]] inline int justified_fore(extended_bits bits, std::size_t size, field a, field e) {
+  const int exponent_field = bits.sign_exponent & 0x7FFF;
+  if (exponent_field == 0 || exponent_field == 0x7FFF || bits.significand >> 63 == 0) return 0;
+  return justified_fore(exponent_field - 16383, size, a, e);
+}
+[[gnu::always_inline]] inline int justified_fore(long double item, std::size_t size, field a, field e) {
+  return justified_fore(to_extended_bits(item), size, a, e);
+}
+[[gnu::always_inline]] inline int justified_fore(float item, std::size_t size, field a, field e) {
+  const int exponent_field = static_cast<int>(std::bit_cast<std::uint32_t>(item) >> 23 & 0xFF);
+  if (exponent_field == 0 || exponent_field == 0xFF) return 0;
+  return justified_fore(exponent_field - 127, size, a, e);
+}
+
 // The image right-justified in the target: built there under the Fore that
 // fills it where that is known, else after a run of blanks as long as the
 // shortest targets, which then take the target's last bytes in one short
@@ -139,7 +149,7 @@ template <std::size_t room, class Value>
 [[gnu::noinline]] void put_through_copy(std::span<char> target, Value value, field a, field e) {
   std::array<char, short_target + room> image;
   std::memcpy(image.data(), blank_run.data(), short_target);
-  const std::size_t end = set_image_real(value, image.data(), short_target, 1, a, e);
+  const std::size_t end = set_image_real(widened(value), image.data(), short_target, 1, a, e);
   const std::size_t length = end - short_target;
   if (length > target.size()) raise(failure_id::layout_error, "a-tiflau:215");
   if (target.size() <= short_target)
@@ -149,20 +159,29 @@ template <std::size_t room, class Value>
   std::copy_n(image.begin() + short_target, length, target.begin() + static_cast<std::ptrdiff_t>(blanks));
 }
 
-template <std::size_t room, class Value>
-[[gnu::always_inline]] inline void put_into(std::span<char> target, Value value, field a, field e) {
-  const int fore = justified_fore(encoding(value), target.size(), a, e);
-  if (fore == 0) return put_through_copy<room>(target, value, a, e);
-  set_image_real(value, target.data(), 0, static_cast<field>(fore), a, e);
+template <std::size_t room, class Item>
+[[gnu::always_inline]] inline void put_into(std::span<char> target, Item item, field a, field e) {
+  const int fore = justified_fore(item, target.size(), a, e);
+  if (fore == 0) return put_through_copy<room>(target, item, a, e);
+  set_image_real(widened(item), target.data(), 0, static_cast<field>(fore), a, e);
 }
+
+// A double goes into a string as the long double that holds it, the
+// others as they come, so that a float's road is decided from its bits.
+template <class Item>
+Item string_item(Item item) {
+  return item;
+}
+long double string_item(double item) { return item; }
 
 template <class Item>
 void put_to_string(std::span<char> target, Item item, int aft, int exp) {
   const field a = checked(aft, "Aft"), e = checked(exp, "Exp");
+  const auto value = string_item(item);
   if (e > 0) {
-    put_into<longest_exponent_image>(target, widened(item), a, e);
+    put_into<longest_exponent_image>(target, value, a, e);
   } else {
-    put_into<max_image_length>(target, widened(item), a, e);
+    put_into<max_image_length>(target, value, a, e);
   }
 }
 
