@@ -15,9 +15,6 @@ namespace zeph::detail {
 /// Layouts the path serves: the exponent layout with Aft 0 to 17 and the
 /// fixed layout with Aft 0 to 9.
 inline constexpr int exponent_aft_limit = 17, fixed_aft_limit = 9;
-constexpr bool float_path_serves(int aft, int exp) {
-  return aft <= (exp != 0 ? exponent_aft_limit : fixed_aft_limit);
-}
 
 /// A full image routine on the encoding, with set_image_real's contract.
 using image_routine = std::size_t (*)(extended_bits value, char* buffer, std::size_t fill, field fore,
@@ -26,7 +23,7 @@ using image_routine = std::size_t (*)(extended_bits value, char* buffer, std::si
 /// float_path_image's halves for the fixed layouts (Exp 0) and for the
 /// exponent layouts, with its contract; each is entered directly, so that
 /// neither pays for the other's frame (nor, kept out of line, does the
-/// caller), and each exponent Aft has its own copy.
+/// caller), and each jumps to the copy of its roads made for the Aft.
 [[gnu::noinline]] std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill,
                                                field fore, field aft, field exp, image_routine full);
 [[gnu::noinline]] std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill,

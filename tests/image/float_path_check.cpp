@@ -31,8 +31,8 @@ struct layout {
 
 std::vector<layout> served_layouts() {
   std::vector<layout> layouts;
-  for (int aft = 0; aft <= 17; ++aft) layouts.push_back({aft, 3});
-  for (int aft = 0; aft <= 9; ++aft) layouts.push_back({aft, 0});
+  for (int aft = 0; aft <= zeph::detail::exponent_aft_limit; ++aft) layouts.push_back({aft, 3});
+  for (int aft = 0; aft <= zeph::detail::fixed_aft_limit; ++aft) layouts.push_back({aft, 0});
   return layouts;
 }
 

@@ -99,8 +99,8 @@ inline int fore_of(std::uint32_t bits) {
 inline std::vector<float_layout> float_layouts(std::uint32_t bits) {
   std::vector<float_layout> layouts;
   const int fore = fore_of(bits), exp = 1 + static_cast<int>(bits & 3);
-  for (int aft = 0; aft <= 17; ++aft) layouts.push_back({fore, aft, exp});
-  for (int aft = 0; aft <= 9; ++aft) layouts.push_back({fore, aft, 0});
+  for (int aft = 0; aft <= detail::exponent_aft_limit; ++aft) layouts.push_back({fore, aft, exp});
+  for (int aft = 0; aft <= detail::fixed_aft_limit; ++aft) layouts.push_back({fore, aft, 0});
   return layouts;
 }
 
