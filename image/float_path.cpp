@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "extended_format.hpp"
@@ -187,15 +188,23 @@ std::size_t exponent_road(extended_bits value, char* buffer, std::size_t fill, f
   return static_cast<std::size_t>(exponent_image_of(buffer + fill, d, negative_of(value), l) - buffer);
 }
 
-// Indexed by Aft; Aft 0 writes one digit after the point, as Aft 1 does.
-// Each road has the full routine's arguments where that routine takes
-// them, so that the dispatch and every way out are jumps.
+// A road's copies indexed by Aft, up to its limit; Aft 0 writes one digit
+// after the point, as Aft 1 does. Each road has the full routine's
+// arguments where that routine takes them, so that the dispatch and every
+// way out are jumps. `copy(frac)` names the copy for frac as a constant.
 using image_road = std::size_t (*)(extended_bits, char*, std::size_t, field, field, field, image_routine);
 
-constexpr auto exponent_roads = []<std::size_t... aft>(std::index_sequence<aft...>) {
-  return std::array<image_road, sizeof...(aft)>{exponent_road<std::max(static_cast<int>(aft), 1)>...};
+template <int limit, class Copy>
+constexpr auto roads_by_aft(Copy copy) {
+  return [copy]<std::size_t... aft>(std::index_sequence<aft...>) {
+    return std::array<image_road, sizeof...(aft)>{
+        copy(std::integral_constant<int, std::max<int>(aft, 1)>{})...};
+  }
+  (std::make_index_sequence<limit + 1>{});
 }
-(std::make_index_sequence<exponent_aft_limit + 1>{});
+
+constexpr auto exponent_roads =
+    roads_by_aft<exponent_aft_limit>([](auto frac) -> image_road { return exponent_road<frac>; });
 
 // A single from 10^(18 - frac) on is a whole number, so its product by
 // 10^frac is exact, and the rounded product or quotient of that by
@@ -231,10 +240,18 @@ std::size_t fixed_road(extended_bits value, char* buffer, std::size_t fill, fiel
   return static_cast<std::size_t>(end - buffer);
 }
 
-constexpr auto fixed_roads = []<std::size_t... aft>(std::index_sequence<aft...>) {
-  return std::array<image_road, sizeof...(aft)>{fixed_road<std::max(static_cast<int>(aft), 1)>...};
+constexpr auto fixed_roads =
+    roads_by_aft<fixed_aft_limit>([](auto frac) -> image_road { return fixed_road<frac>; });
+
+// The copy for the request's Aft, or the full routine beyond the table.
+template <std::size_t size>
+[[gnu::always_inline]] inline std::size_t road_for_aft(const std::array<image_road, size>& roads,
+                                                       extended_bits value, char* buffer, std::size_t fill,
+                                                       field fore, field aft, field exp, image_routine full) {
+  if (aft >= size) [[unlikely]]
+    return full(value, buffer, fill, fore, aft, exp);
+  return roads[aft](value, buffer, fill, fore, aft, exp, full);
 }
-(std::make_index_sequence<fixed_aft_limit + 1>{});
 
 std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { return not_served; }
 
@@ -242,16 +259,12 @@ std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { ret
 
 std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                              field exp, image_routine full) {
-  if (aft > fixed_aft_limit) [[unlikely]]
-    return full(value, buffer, fill, fore, aft, exp);
-  return fixed_roads[aft](value, buffer, fill, fore, aft, exp, full);
+  return road_for_aft(fixed_roads, value, buffer, fill, fore, aft, exp, full);
 }
 
 std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                                 field exp, image_routine full) {
-  if (aft > exponent_aft_limit) [[unlikely]]
-    return full(value, buffer, fill, fore, aft, exp);
-  return exponent_roads[aft](value, buffer, fill, fore, aft, exp, full);
+  return road_for_aft(exponent_roads, value, buffer, fill, fore, aft, exp, full);
 }
 
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,

@@ -12,6 +12,7 @@
 #include <zeph/real_io.hpp>
 
 #include "afcb.hpp"
+#include "extended_format.hpp"
 #include "file_io.hpp"
 #include "file_lock.hpp"
 #include "hooks.hpp"
@@ -121,12 +122,17 @@ constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
 // The same from the encoding, 0 for zeros, denormals, specials and
 // unnormals; a float's binary exponent comes from its own field.
 [[gnu::always_inline]] inline int justified_fore(extended_bits bits, std::size_t size, field a, field e) {
-  const int exponent_field = bits.sign_exponent & 0x7FFF;
-  if (exponent_field == 0 || exponent_field == 0x7FFF || bits.significand >> 63 == 0) return 0;
-  return justified_fore(exponent_field - 16383, size, a, e);
+  const int exponent_field = bits.sign_exponent & detail::exponent_mask;
+  if (exponent_field == 0 || exponent_field == detail::exponent_mask ||
+      (bits.significand & detail::integer_bit) == 0)
+    return 0;
+  return justified_fore(exponent_field - detail::exponent_bias, size, a, e);
 }
 [[gnu::always_inline]] inline int justified_fore(long double item, std::size_t size, field a, field e) {
   return justified_fore(to_extended_bits(item), size, a, e);
+}
+[[gnu::always_inline]] inline int justified_fore(double item, std::size_t size, field a, field e) {
+  return justified_fore(widened(item), size, a, e);
 }
 [[gnu::always_inline]] inline int justified_fore(float item, std::size_t size, field a, field e) {
   const int exponent_field = static_cast<int>(std::bit_cast<std::uint32_t>(item) >> 23 & 0xFF);
@@ -166,22 +172,15 @@ template <std::size_t room, class Item>
   set_image_real(widened(item), target.data(), 0, static_cast<field>(fore), a, e);
 }
 
-// A double goes into a string as the long double that holds it, the
-// others as they come, so that a float's road is decided from its bits.
-template <class Item>
-Item string_item(Item item) {
-  return item;
-}
-long double string_item(double item) { return item; }
-
+// Each item goes as it comes and is widened only for the image, so that a
+// float's road is decided from its own bits.
 template <class Item>
 void put_to_string(std::span<char> target, Item item, int aft, int exp) {
   const field a = checked(aft, "Aft"), e = checked(exp, "Exp");
-  const auto value = string_item(item);
   if (e > 0) {
-    put_into<longest_exponent_image>(target, value, a, e);
+    put_into<longest_exponent_image>(target, item, a, e);
   } else {
-    put_into<max_image_length>(target, value, a, e);
+    put_into<max_image_length>(target, item, a, e);
   }
 }
 
