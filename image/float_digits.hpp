@@ -1,7 +1,8 @@
 // The digit writers of the integer image path: runs of up to nine digits
 // from binary fractions, longer ones split by one product, integral parts
 // from the right, quotients by small powers of ten as products, and runs
-// of zeros as a few wide stores. Internal.
+// of zeros as a few wide stores; integral parts of sixteen digits come
+// from the machine's own writer. Internal.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "image_write.hpp"
+#include "sixteen_digits.hpp"
 
 namespace zeph::detail::integer_path {
 
@@ -102,32 +104,6 @@ constexpr auto digit_scales = [] {
   } else {
     end[-1] = static_cast<char>('0' + x);
   }
-}
-
-static_assert(std::endian::native == std::endian::little, "digit words are stored first digit first");
-
-// The eight digits of x < 10^8, leading zeros included, as the bytes of a
-// word in memory order: x split into lanes of four digits, then two, then
-// one, every lane's quotient a product exact over its range (v / 100 as
-// v x 10486 >> 20 below 10^4, v / 10 as v x 103 >> 10 below 100) that
-// stays inside its lane.
-[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint64_t x) {
-  const std::uint64_t high4 = x / 10000;
-  std::uint64_t v = high4 | (x - high4 * 10000) << 32;
-  const std::uint64_t high2 = (v * 10486 >> 20) & 0x0000007F0000007F;
-  v = high2 | (v - high2 * 100) << 16;
-  const std::uint64_t high1 = (v * 103 >> 10) & 0x000F000F000F000F;
-  v = high1 | (v - high1 * 10) << 8;
-  return v + 0x3030303030303030;
-}
-
-// The sixteen digits of x < 10^16, leading zeros included, ending before
-// `end`: two words, whatever the length.
-[[gnu::always_inline]] inline void sixteen_digits_before(char* end, std::uint64_t x) {
-  constexpr std::uint64_t hundred_million = 100000000;
-  const std::uint64_t high = x / hundred_million;
-  const std::uint64_t words[2] = {eight_digits(high), eight_digits(x - high * hundred_million)};
-  std::memcpy(end - 16, words, 16);
 }
 
 // floor(u / 10^j) for u < 2^60 and j from 1 to 9, by a product: with

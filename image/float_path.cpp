@@ -102,7 +102,7 @@ char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l)
 // the shift itself would.
 bool single_significand(real w) { return w.s << 24 == 0; }
 
-std::uint64_t single_rounded(real w, int frac) {
+[[gnu::always_inline]] inline std::uint64_t single_rounded(real w, int frac) {
   const auto f = static_cast<std::size_t>(frac);
   const std::uint64_t product = (w.s >> 40) * (powers_of_ten[f] >> f);
   const int shift = w.e - 23 + frac;

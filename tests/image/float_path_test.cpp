@@ -3,7 +3,10 @@
 // x87 tests, the exhaustive one in zeph-float-check.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "float_samples.hpp"
+#include "sixteen_digits.hpp"
 
 namespace zeph {
 namespace {
@@ -66,6 +69,23 @@ TEST(float_path, leaves_other_values_and_layouts_to_the_full_routine) {
   EXPECT_EQ(testing::fast_image(extended_bits{16383 + 128, 1ull << 63}, {2, 5, 3}), "");
   EXPECT_EQ(testing::fast_image(extended_bits{16383 - 127, ~0ull}, {2, 5, 3}), "");
   EXPECT_EQ(testing::fast_image(extended_bits{16383, 1ull << 62}, {2, 5, 3}), "");
+}
+
+// The machine's sixteen-digit writer against plain conversion: every power
+// of ten and its neighbours (where lanes carry), equal digits, and a
+// stride through the range that varies every lane.
+TEST(float_path, sixteen_digit_writer_gives_every_digit) {
+  std::vector<std::uint64_t> values = {1234567890123456, 9876543210987654, 1111111111111111,
+                                       5555555555555555};
+  for (std::uint64_t p = 1; p < 10000000000000000; p *= 10)
+    for (const std::uint64_t v : {p - 1, p, p + 1, 9 * p, 10 * p - 1}) values.push_back(v);
+  for (std::uint64_t v = 0; v < 10000000000000000 - 99999999977; v += 99999999977) values.push_back(v);
+  for (const std::uint64_t v : values) {
+    char written[16], expected[17];
+    detail::integer_path::sixteen_digits_before(written + 16, v);
+    std::snprintf(expected, sizeof expected, "%016llu", static_cast<unsigned long long>(v));
+    ASSERT_EQ(std::string_view(written, 16), std::string_view(expected, 16)) << v;
+  }
 }
 
 }  // namespace

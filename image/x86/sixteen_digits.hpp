@@ -1,0 +1,45 @@
+// The sixteen digits of an integral part as one SSE2 vector on x86-64,
+// where SSE2 is part of the base instruction set (no build flag, which a
+// consumer's link could drop, is needed): the two halves of eight digits
+// go to four lanes of four digits, then eight of two, then sixteen bytes
+// of one, in a third of the instructions of the word form. Internal.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "lane_quotients.hpp"
+
+namespace zeph::detail::integer_path {
+
+// v / 100 below 10^4 as the high half of v x 5243 shifted by 3, v / 10
+// below 100 as the high half of v x 6554.
+constexpr short by_hundred = 5243, by_ten = 6554;
+constexpr int by_hundred_shift = 3;
+static_assert(quotient_exact(by_hundred, 16 + by_hundred_shift, 100, 10000) &&
+              quotient_exact(by_ten, 16, 10, 100));
+
+/// The sixteen digits of x < 10^16, leading zeros included, ending before
+/// `end`: one store, whatever the length.
+[[gnu::always_inline]] inline void sixteen_digits_before(char* end, std::uint64_t x) {
+  const std::uint64_t high = x / hundred_million;
+  __m128i v =
+      _mm_set_epi64x(static_cast<long long>(x - high * hundred_million), static_cast<long long>(high));
+  // Each half q x 10^4 + r as 32-bit lanes q, r: every lane keeps its
+  // upper half zero, so the 16-bit products below see the lane alone.
+  const __m128i q4 =
+      _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(four_digit_multiplier)), four_digit_shift);
+  const __m128i r4 = _mm_sub_epi32(v, _mm_mul_epu32(q4, _mm_set1_epi32(10000)));
+  v = _mm_or_si128(q4, _mm_slli_epi64(r4, 32));
+  // Each lane q x 100 + r as 16-bit lanes q, r.
+  const __m128i q2 = _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi32(by_hundred)), by_hundred_shift);
+  const __m128i r2 = _mm_sub_epi16(v, _mm_mullo_epi16(q2, _mm_set1_epi32(100)));
+  v = _mm_or_si128(q2, _mm_slli_epi32(r2, 16));
+  // Each lane q x 10 + r as bytes q, r, formed as (v << 8) + q (1 - 10 x 2^8).
+  const __m128i q1 = _mm_mulhi_epu16(v, _mm_set1_epi16(by_ten));
+  v = _mm_add_epi16(_mm_slli_epi16(v, 8), _mm_mullo_epi16(q1, _mm_set1_epi16(static_cast<short>(1 - 2560))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), _mm_add_epi8(v, _mm_set1_epi8('0')));
+}
+
+}  // namespace zeph::detail::integer_path
