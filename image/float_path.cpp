@@ -169,7 +169,12 @@ layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 
 
 // The exponent layouts whose scaling is one product, the rest by the
 // general road, each Aft its own copy: with the digit count a constant
-// the mantissa is a fixed run of stores, with no loop and no table.
+// the mantissa is a fixed run of stores, with no loop and no table. Up to
+// Aft 12 the product's high word settles the digits but for about one
+// value in 2^14 (at Aft 12; far fewer below), which the general road
+// takes; above, the word has too few places below the point.
+constexpr int high_word_aft_limit = 12;
+
 template <int frac>
 std::size_t exponent_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                           field exp, image_routine full) {
@@ -182,7 +187,13 @@ std::size_t exponent_road(extended_bits value, char* buffer, std::size_t fill, f
     return exponent_general(value, buffer, fill, fore, aft, exp, full);
   // The carry is refused before anything is written, so that the writing
   // needs none of the arguments kept for the full routine.
-  const digits_of d = direct_digits(w, k);
+  digits_of d = {0, -k};
+  if constexpr (frac <= high_word_aft_limit) {
+    if (!high_word_digits(w, k, d.u)) [[unlikely]]
+      return exponent_general(value, buffer, fill, fore, aft, exp, full);
+  } else {
+    d = direct_digits(w, k);
+  }
   if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) [[unlikely]]
     return full(value, buffer, fill, fore, aft, exp);
   return static_cast<std::size_t>(exponent_image_of(buffer + fill, d, negative_of(value), l) - buffer);

@@ -353,6 +353,26 @@ struct digits_of {
   return {((((t.kept >> 1) + (t.kept & t.up)) >> (61 - t.e)) + 1) >> 1, -k};
 }
 
+// The same u from the high word alone of one 64 x 64-bit product by the
+// scaler's upper half, where that word settles it; false where the sum
+// with the half lies within 8 of the word's last places of a whole
+// number, which the road then leaves to direct_digits. With unit the
+// value of the word's last place, the word is within 3 units of
+// X = w x 10^k (the dropped low word is under one, the scaler's dropped
+// half under X / 2^63 < 2 units, as the word is below 2^64), and
+// t = X rounded to 64 bits within a half of its last place, at most one
+// unit; so t + 1/2 and the word's sum lie on the same side of every whole
+// number, and floor(t + 1/2) is the word's. The word has 62 - w.e - by.e
+// places below the point, from 3 to 63 for an X from 1 to 10^18.
+[[gnu::always_inline]] inline bool high_word_digits(real w, int k, std::uint64_t& u) {
+  const scaler& by = scalers[static_cast<std::size_t>(k - lowest_scaler)];
+  const auto high = static_cast<std::uint64_t>(static_cast<wide>(w.s) * by.high >> 64);
+  const int places = 62 - w.e - by.e;
+  const std::uint64_t below = (1ull << places) - 1, half = 1ull << (places - 1);
+  u = ((high >> (places - 1)) + 1) >> 1;
+  return ((high + half - 8) & below) < below - 15;
+}
+
 // The coarse steps, then the same product from where they end, or the
 // search where that is beyond the table.
 inline digits_of general_digits(real w, int s) {
