@@ -3,6 +3,7 @@
 // x87 tests, the exhaustive one in zeph-float-check.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "float_samples.hpp"
@@ -69,6 +70,24 @@ TEST(float_path, leaves_other_values_and_layouts_to_the_full_routine) {
   EXPECT_EQ(testing::fast_image(extended_bits{16383 + 128, 1ull << 63}, {2, 5, 3}), "");
   EXPECT_EQ(testing::fast_image(extended_bits{16383 - 127, ~0ull}, {2, 5, 3}), "");
   EXPECT_EQ(testing::fast_image(extended_bits{16383, 1ull << 62}, {2, 5, 3}), "");
+}
+
+// 1 + 2^-(a+1) times 10^a is a whole number and a half: under Aft a the
+// half-adjust meets it exactly, which the roads that take the digits from
+// a product's high word hand to the exact rounding.
+TEST(float_path, gives_the_full_routines_bytes_on_exact_halves) {
+  for (int aft = 1; aft <= detail::exponent_aft_limit; ++aft) {
+    for (const float sign : {1.0f, -1.0f}) {
+      const float value = sign * (1.0f + std::ldexp(1.0f, -(aft + 1)));
+      SCOPED_TRACE(value);
+      const extended_bits x = to_extended_bits(value);
+      const std::string fast = testing::fast_image(x, {2, aft, 3});
+      ASSERT_FALSE(fast.empty());
+      EXPECT_EQ(fast, full_software(x, {2, aft, 3}));
+    }
+  }
+  EXPECT_EQ(testing::fast_image(to_extended_bits(1.25f), {2, 1, 3}), " 1.3E+00");
+  EXPECT_EQ(testing::fast_image(to_extended_bits(-1.125f), {2, 2, 3}), "-1.13E+00");
 }
 
 // The machine's sixteen-digit writer against plain conversion: every power
