@@ -127,22 +127,82 @@ bool single_significand(real w) { return w.s << 24 == 0; }
   return fixed_image_of(out, d.u, std::max(d.scale + remaining, 0), negative, l);
 }
 
-// The request as the path sees it, once the checks have passed.
+// The request as the path sees it, once the checks have passed: the value
+// as the extended encoding, or as a single's own encoding, which the
+// string forms pass in one register, with no fill.
 real magnitude_of(extended_bits value) {
   return {(value.sign_exponent & exponent_mask) - exponent_bias, value.significand};
 }
 bool negative_of(extended_bits value) { return (value.sign_exponent & sign_bit) != 0; }
 layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 : aft, exp}; }
 
+constexpr int single_bias = 127, single_fraction_bits = 23;
+real magnitude_of(single_encoding value) {
+  const auto field = static_cast<int>(value.bits >> single_fraction_bits & 0xFF);
+  const std::uint64_t fraction = value.bits & ((1u << single_fraction_bits) - 1);
+  return {field - single_bias, integer_bit | fraction << (63 - single_fraction_bits)};
+}
+bool negative_of(single_encoding value) { return value.bits >> 31 != 0; }
+
+// What the full routine and the general roads take.
+extended_bits encoding_of(single_encoding value) {
+  return to_extended_bits(std::bit_cast<float>(value.bits));
+}
+
+// Whether the path serves this value: the binades of the normal singles,
+// with an integer bit; of a single's encoding, every normal one.
+[[gnu::always_inline]] inline bool in_binades(real w) {
+  return w.e >= -126 && w.e <= 127 && (w.s & integer_bit) != 0;
+}
+[[gnu::always_inline]] inline bool served(extended_bits value) { return in_binades(magnitude_of(value)); }
+[[gnu::always_inline]] inline bool served(single_encoding value) {
+  return (value.bits >> single_fraction_bits & 0xFF) - 1u < 0xFEu;
+}
+
+// The ways out of a road. On the extended encoding each is a call with
+// the caller's own arguments, which the compiler makes a jump, so the
+// common path needs no frame. A single's encoding is widened first, out
+// of line, so that its roads keep their six arguments in registers and
+// their ways out are jumps too.
+using image_road = std::size_t (*)(extended_bits, char*, std::size_t, field, field, field, image_routine);
+using single_road = std::size_t (*)(single_encoding, char*, field, field, field, image_routine);
+
+std::size_t full_routine(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                         field exp, image_routine full) {
+  return full(value, buffer, fill, fore, aft, exp);
+}
+
+template <image_road road>
+[[gnu::noinline]] std::size_t widened_to(single_encoding value, char* buffer, field fore, field aft,
+                                         field exp, image_routine full) {
+  return road(encoding_of(value), buffer, 0, fore, aft, exp, full);
+}
+
+template <image_road road>
+[[gnu::always_inline]] inline std::size_t way_out(extended_bits value, char* buffer, std::size_t fill,
+                                                  field fore, field aft, field exp, image_routine full) {
+  return road(value, buffer, fill, fore, aft, exp, full);
+}
+template <image_road road>
+[[gnu::always_inline]] inline std::size_t way_out(single_encoding value, char* buffer, std::size_t,
+                                                  field fore, field aft, field exp, image_routine full) {
+  return widened_to<road>(value, buffer, fore, aft, exp, full);
+}
+
+template <class Value>
+[[gnu::always_inline]] inline std::size_t full_image(Value value, char* buffer, std::size_t fill, field fore,
+                                                     field aft, field exp, image_routine full) {
+  return way_out<full_routine>(value, buffer, fill, fore, aft, exp, full);
+}
+
 // The end of a written image as set_image_real gives it, or the full
-// routine's image where the path wrote none. Every way out of the path
-// ends in a call with the caller's own arguments, which the compiler
-// makes a jump, so the common path needs no frame.
-[[gnu::always_inline]] inline std::size_t served_or_full(const char* end, extended_bits value, char* buffer,
+// routine's image where the path wrote none.
+template <class Value>
+[[gnu::always_inline]] inline std::size_t served_or_full(const char* end, Value value, char* buffer,
                                                          std::size_t fill, field fore, field aft, field exp,
                                                          image_routine full) {
   if (end == nullptr) [[unlikely]]
-    return full(value, buffer, fill, fore, aft, exp);
+    return full_image(value, buffer, fill, fore, aft, exp, full);
   return static_cast<std::size_t>(end - buffer);
 }
 
@@ -151,12 +211,6 @@ layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 
   const char* end =
       fixed_digits(buffer + fill, magnitude_of(value), negative_of(value), layout_of(fore, aft, exp));
   return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
-}
-
-// Whether the path serves this value: the binades of the normal singles,
-// with an integer bit.
-[[gnu::always_inline]] inline bool in_binades(real w) {
-  return w.e >= -126 && w.e <= 127 && (w.s & integer_bit) != 0;
 }
 
 [[gnu::noinline]] std::size_t exponent_general(extended_bits value, char* buffer, std::size_t fill,
@@ -175,54 +229,39 @@ layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 
 // takes; above, the word has too few places below the point.
 constexpr int high_word_aft_limit = 12;
 
-template <int frac>
-std::size_t exponent_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
-                          field exp, image_routine full) {
+template <int frac, class Value>
+[[gnu::always_inline]] inline std::size_t exponent_digits(Value value, char* buffer, std::size_t fill,
+                                                          field fore, field aft, field exp,
+                                                          image_routine full) {
+  if (!served(value)) [[unlikely]]
+    return full_image(value, buffer, fill, fore, aft, exp, full);
   const real w = magnitude_of(value);
-  if (!in_binades(w)) [[unlikely]]
-    return full(value, buffer, fill, fore, aft, exp);
   const layout l = {fore, frac, exp};
   const int k = l.frac - decimal_exponent(w);
   if (!direct_scaling(k)) [[unlikely]]
-    return exponent_general(value, buffer, fill, fore, aft, exp, full);
+    return way_out<exponent_general>(value, buffer, fill, fore, aft, exp, full);
   // The carry is refused before anything is written, so that the writing
   // needs none of the arguments kept for the full routine.
   digits_of d = {0, -k};
   if constexpr (frac <= high_word_aft_limit) {
     if (!high_word_digits(w, k, d.u)) [[unlikely]]
-      return exponent_general(value, buffer, fill, fore, aft, exp, full);
+      return way_out<exponent_general>(value, buffer, fill, fore, aft, exp, full);
   } else {
     d = direct_digits(w, k);
   }
   if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) [[unlikely]]
-    return full(value, buffer, fill, fore, aft, exp);
+    return full_image(value, buffer, fill, fore, aft, exp, full);
   return static_cast<std::size_t>(exponent_image_of(buffer + fill, d, negative_of(value), l) - buffer);
 }
-
-// A road's copies indexed by Aft, up to its limit; Aft 0 writes one digit
-// after the point, as Aft 1 does. Each road has the full routine's
-// arguments where that routine takes them, so that the dispatch and every
-// way out are jumps. `copy(frac)` names the copy for frac as a constant.
-using image_road = std::size_t (*)(extended_bits, char*, std::size_t, field, field, field, image_routine);
-
-template <int limit, class Copy>
-constexpr auto roads_by_aft(Copy copy) {
-  return [copy]<std::size_t... aft>(std::index_sequence<aft...>) {
-    return std::array<image_road, sizeof...(aft)>{
-        copy(std::integral_constant<int, std::max<int>(aft, 1)>{})...};
-  }
-  (std::make_index_sequence<limit + 1>{});
-}
-
-constexpr auto exponent_roads =
-    roads_by_aft<exponent_aft_limit>([](auto frac) -> image_road { return exponent_road<frac>; });
 
 // A single from 10^(18 - frac) on is a whole number, so its product by
 // 10^frac is exact, and the rounded product or quotient of that by
 // 10^(17 - D - frac) is the one of the single itself by 10^(17 - D): one
 // scaling gives the 18 digits, and frac + D - 17 zeros follow them.
-[[gnu::noinline]] std::size_t single_large(extended_bits value, char* buffer, std::size_t fill, field fore,
-                                           field aft, field exp, image_routine full) {
+template <class Value>
+[[gnu::always_inline]] inline std::size_t single_large_of(Value value, char* buffer, std::size_t fill,
+                                                          field fore, field aft, field exp,
+                                                          image_routine full) {
   const real w = magnitude_of(value);
   const int decimal = decimal_exponent(w);
   const digits_of d = direct_digits(w, significant_digit_limit - 1 - decimal);
@@ -234,16 +273,32 @@ constexpr auto exponent_roads =
   return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
 }
 
+[[gnu::noinline]] std::size_t single_large(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                           field aft, field exp, image_routine full) {
+  return single_large_of(value, buffer, fill, fore, aft, exp, full);
+}
+[[gnu::noinline]] std::size_t single_large(single_encoding value, char* buffer, field fore, field aft,
+                                           field exp, image_routine full) {
+  return single_large_of(value, buffer, 0, fore, aft, exp, full);
+}
+[[gnu::always_inline]] inline std::size_t single_large(single_encoding value, char* buffer, std::size_t,
+                                                       field fore, field aft, field exp, image_routine full) {
+  return single_large(value, buffer, fore, aft, exp, full);
+}
+
 // The fixed layouts, each Aft its own copy: the single road with a
 // product below 10^18 with the least to set up, larger singles by one
 // scaling, the rest by the general fixed road.
-template <int frac>
-std::size_t fixed_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft, field exp,
-                       image_routine full) {
+template <int frac, class Value>
+[[gnu::always_inline]] inline std::size_t fixed_digits_of(Value value, char* buffer, std::size_t fill,
+                                                          field fore, field aft, field exp,
+                                                          image_routine full) {
+  if (!served(value)) [[unlikely]]
+    return full_image(value, buffer, fill, fore, aft, exp, full);
   const real w = magnitude_of(value);
-  if (!in_binades(w)) [[unlikely]]
-    return full(value, buffer, fill, fore, aft, exp);
-  if (!single_significand(w)) return fixed_path(value, buffer, fill, fore, aft, exp, full);
+  if constexpr (std::is_same_v<Value, extended_bits>) {
+    if (!single_significand(w)) return way_out<fixed_path>(value, buffer, fill, fore, aft, exp, full);
+  }
   if (!less(w, powers[significant_digit_limit - frac]))
     return single_large(value, buffer, fill, fore, aft, exp, full);
   const char* end =
@@ -251,8 +306,50 @@ std::size_t fixed_road(extended_bits value, char* buffer, std::size_t fill, fiel
   return static_cast<std::size_t>(end - buffer);
 }
 
+// Each road's copies, indexed by Aft up to its limit; Aft 0 writes one
+// digit after the point, as Aft 1 does. A road on the extended encoding
+// has the full routine's arguments where that routine takes them, so that
+// the dispatch is a jump; one on a single's encoding has all of its own
+// in registers.
+
+template <int frac>
+std::size_t exponent_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+                          field exp, image_routine full) {
+  return exponent_digits<frac>(value, buffer, fill, fore, aft, exp, full);
+}
+template <int frac>
+std::size_t exponent_single(single_encoding value, char* buffer, field fore, field aft, field exp,
+                            image_routine full) {
+  return exponent_digits<frac>(value, buffer, 0, fore, aft, exp, full);
+}
+template <int frac>
+std::size_t fixed_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft, field exp,
+                       image_routine full) {
+  return fixed_digits_of<frac>(value, buffer, fill, fore, aft, exp, full);
+}
+template <int frac>
+std::size_t fixed_single(single_encoding value, char* buffer, field fore, field aft, field exp,
+                         image_routine full) {
+  return fixed_digits_of<frac>(value, buffer, 0, fore, aft, exp, full);
+}
+
+// `copy(frac)` names the copy for frac as a constant.
+template <class Road, int limit, class Copy>
+constexpr auto roads_by_aft(Copy copy) {
+  return [copy]<std::size_t... aft>(std::index_sequence<aft...>) {
+    return std::array<Road, sizeof...(aft)>{copy(std::integral_constant<int, std::max<int>(aft, 1)>{})...};
+  }
+  (std::make_index_sequence<limit + 1>{});
+}
+
+constexpr auto exponent_roads =
+    roads_by_aft<image_road, exponent_aft_limit>([](auto frac) -> image_road { return exponent_road<frac>; });
 constexpr auto fixed_roads =
-    roads_by_aft<fixed_aft_limit>([](auto frac) -> image_road { return fixed_road<frac>; });
+    roads_by_aft<image_road, fixed_aft_limit>([](auto frac) -> image_road { return fixed_road<frac>; });
+constexpr auto exponent_single_roads = roads_by_aft<single_road, exponent_aft_limit>(
+    [](auto frac) -> single_road { return exponent_single<frac>; });
+constexpr auto fixed_single_roads =
+    roads_by_aft<single_road, fixed_aft_limit>([](auto frac) -> single_road { return fixed_single<frac>; });
 
 // The copy for the request's Aft, or the full routine beyond the table.
 template <std::size_t size>
@@ -278,9 +375,22 @@ std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t f
   return road_for_aft(exponent_roads, value, buffer, fill, fore, aft, exp, full);
 }
 
+std::size_t float_path_single(single_encoding value, char* buffer, field fore, field aft, field exp,
+                              image_routine full) {
+  const single_road* roads = exp == 0 ? fixed_single_roads.data() : exponent_single_roads.data();
+  const std::size_t size = exp == 0 ? fixed_single_roads.size() : exponent_single_roads.size();
+  if (aft >= size) [[unlikely]]
+    return widened_to<full_routine>(value, buffer, fore, aft, exp, full);
+  return roads[aft](value, buffer, fore, aft, exp, full);
+}
+
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                             field exp) {
   return float_path_image(value, buffer, fill, fore, aft, exp, refuse);
+}
+
+std::size_t float_path_single_only(single_encoding value, char* buffer, field fore, field aft, field exp) {
+  return float_path_single(value, buffer, fore, aft, exp, refuse);
 }
 
 }  // namespace zeph::detail

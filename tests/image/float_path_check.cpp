@@ -1,6 +1,7 @@
 // Exhaustive check of the single-precision path: for every one of the 2^32
 // encodings (or every k-th) and every layout class the path serves, the
-// path's image against the full routine's on the x87 unit. Fore (eight
+// path's images (through its entries for the extended encoding and for
+// a single's own) against the full routine's on the x87 unit. Fore (eight
 // values from 0 to 64) and Exp (1 to 4 in the exponent layout) vary with
 // the encoding's low bits, so that every pair meets every kind of value.
 // With --wide, n extended values with all 64 significand bits instead:
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "extended_format.hpp"
@@ -46,28 +48,31 @@ long double widened(std::uint32_t bits) {
   return f;
 }
 
-// One encoding under one layout; prints the first few differences.
-void check_one(zeph::extended_bits x, std::uint32_t bits, layout l, tally& count, std::uint64_t& served,
-               std::uint64_t& fallbacks) {
-  char fast[zeph::max_image_length], full[zeph::max_image_length];
-  const int fore = zeph::testing::fore_of(bits);
-  const int exp = l.exp == 0 ? 0 : 1 + static_cast<int>(bits & 3);
-  const std::size_t end =
-      zeph::detail::float_path_only(x, fast, 0, static_cast<zeph::field>(fore),
-                                    static_cast<zeph::field>(l.aft), static_cast<zeph::field>(exp));
-  if (end == zeph::detail::not_served) {
-    ++fallbacks;
-    return;
+// One encoding under one layout, through the path's entry for the
+// extended encoding and, for a single's own encoding, through its entry
+// for that too; prints the first few differences.
+void check_one(zeph::extended_bits x, std::uint32_t bits, bool single, layout l, tally& count,
+               std::uint64_t& served, std::uint64_t& fallbacks) {
+  char fast[zeph::max_image_length], fast_single[zeph::max_image_length], full[zeph::max_image_length];
+  const auto fore = static_cast<zeph::field>(zeph::testing::fore_of(bits));
+  const auto aft = static_cast<zeph::field>(l.aft);
+  const auto exp = static_cast<zeph::field>(l.exp == 0 ? 0 : 1 + static_cast<int>(bits & 3));
+  const std::size_t end = zeph::detail::float_path_only(x, fast, 0, fore, aft, exp);
+  const std::size_t end_single =
+      single ? zeph::detail::float_path_single_only({bits}, fast_single, fore, aft, exp)
+             : zeph::detail::not_served;
+  if (end == zeph::detail::not_served) ++fallbacks;
+  if (end == zeph::detail::not_served && end_single == zeph::detail::not_served) return;
+  if (end != zeph::detail::not_served) ++served;
+  const std::size_t length =
+      zeph::detail::full_image_hardware(zeph::detail::long_double_of(x), full, 0, fore, aft, exp);
+  for (const auto& [at, text] : {std::pair{end, fast}, std::pair{end_single, fast_single}}) {
+    if (at == zeph::detail::not_served || (length == at && std::memcmp(text, full, length) == 0)) continue;
+    if (count.differences++ < 20)
+      std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\" full \"%.*s\"\n", x.sign_exponent,
+                  static_cast<unsigned long long>(x.significand), fore, aft, exp, static_cast<int>(at), text,
+                  static_cast<int>(length), full);
   }
-  ++served;
-  const std::size_t length = zeph::detail::full_image_hardware(
-      zeph::detail::long_double_of(x), full, 0, static_cast<zeph::field>(fore),
-      static_cast<zeph::field>(l.aft), static_cast<zeph::field>(exp));
-  if (length == end && std::memcmp(fast, full, length) == 0) return;
-  if (count.differences++ < 20)
-    std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\" full \"%.*s\"\n", x.sign_exponent,
-                static_cast<unsigned long long>(x.significand), fore, l.aft, exp, static_cast<int>(end), fast,
-                static_cast<int>(length), full);
 }
 
 void check_range(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
@@ -76,7 +81,7 @@ void check_range(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
   for (std::uint64_t bits = begin; bits < end; bits += stride)
     for (const layout l : layouts) {
       const auto single = static_cast<std::uint32_t>(bits);
-      check_one(zeph::to_extended_bits(widened(single)), single, l, count, served, fallbacks);
+      check_one(zeph::to_extended_bits(widened(single)), single, true, l, count, served, fallbacks);
     }
   count.served += served;
   count.fallbacks += fallbacks;
@@ -109,7 +114,7 @@ int check_wide(std::uint64_t n, unsigned threads) {
       for (std::uint64_t i = t; i < n; i += threads) {
         const zeph::extended_bits x = wide_value(i, centres);
         for (const layout l : layouts)
-          check_one(x, static_cast<std::uint32_t>(x.significand >> 11), l, count, served, fallbacks);
+          check_one(x, static_cast<std::uint32_t>(x.significand >> 11), false, l, count, served, fallbacks);
       }
       count.served += served;
       count.fallbacks += fallbacks;
