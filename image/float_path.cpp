@@ -1,7 +1,8 @@
 // The integer image path for the binades of the normal singles: the
 // checks that choose it, and the exponent and fixed layouts written from
-// the digits its scaling leaves, in shapes fixed by the layout. Every way
-// out that it does not serve ends in the full routine.
+// the digits its scaling leaves, in shapes fixed by the layout; entered
+// with the extended encoding, or with a single's own. Every way out that
+// it does not serve ends in the full routine.
 #include "float_path.hpp"
 
 #include <algorithm>
@@ -281,6 +282,7 @@ template <class Value>
                                            field exp, image_routine full) {
   return single_large_of(value, buffer, 0, fore, aft, exp, full);
 }
+// The single's copy as the fixed roads call either: with a fill, which is 0.
 [[gnu::always_inline]] inline std::size_t single_large(single_encoding value, char* buffer, std::size_t,
                                                        field fore, field aft, field exp, image_routine full) {
   return single_large(value, buffer, fore, aft, exp, full);
@@ -306,12 +308,10 @@ template <int frac, class Value>
   return static_cast<std::size_t>(end - buffer);
 }
 
-// Each road's copies, indexed by Aft up to its limit; Aft 0 writes one
-// digit after the point, as Aft 1 does. A road on the extended encoding
-// has the full routine's arguments where that routine takes them, so that
-// the dispatch is a jump; one on a single's encoding has all of its own
-// in registers.
-
+// The roads, a copy for each Aft and each encoding. One on the extended
+// encoding has the full routine's arguments where that routine takes
+// them, so that the dispatch is a jump; one on a single's encoding has all
+// of its own in registers.
 template <int frac>
 std::size_t exponent_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                           field exp, image_routine full) {
@@ -333,7 +333,9 @@ std::size_t fixed_single(single_encoding value, char* buffer, field fore, field 
   return fixed_digits_of<frac>(value, buffer, 0, fore, aft, exp, full);
 }
 
-// `copy(frac)` names the copy for frac as a constant.
+// A road's copies indexed by Aft, up to its limit; Aft 0 writes one digit
+// after the point, as Aft 1 does. `copy(frac)` names the copy for frac as
+// a constant.
 template <class Road, int limit, class Copy>
 constexpr auto roads_by_aft(Copy copy) {
   return [copy]<std::size_t... aft>(std::index_sequence<aft...>) {
