@@ -231,12 +231,9 @@ template <class Value>
 constexpr int high_word_aft_limit = 12;
 
 template <int frac, class Value>
-[[gnu::always_inline]] inline std::size_t exponent_digits(Value value, char* buffer, std::size_t fill,
+[[gnu::always_inline]] inline std::size_t exponent_digits(Value value, real w, char* buffer, std::size_t fill,
                                                           field fore, field aft, field exp,
                                                           image_routine full) {
-  if (!served(value)) [[unlikely]]
-    return full_image(value, buffer, fill, fore, aft, exp, full);
-  const real w = magnitude_of(value);
   const layout l = {fore, frac, exp};
   const int k = l.frac - decimal_exponent(w);
   if (!direct_scaling(k)) [[unlikely]]
@@ -292,12 +289,9 @@ template <class Value>
 // product below 10^18 with the least to set up, larger singles by one
 // scaling, the rest by the general fixed road.
 template <int frac, class Value>
-[[gnu::always_inline]] inline std::size_t fixed_digits_of(Value value, char* buffer, std::size_t fill,
+[[gnu::always_inline]] inline std::size_t fixed_digits_of(Value value, real w, char* buffer, std::size_t fill,
                                                           field fore, field aft, field exp,
                                                           image_routine full) {
-  if (!served(value)) [[unlikely]]
-    return full_image(value, buffer, fill, fore, aft, exp, full);
-  const real w = magnitude_of(value);
   if constexpr (std::is_same_v<Value, extended_bits>) {
     if (!single_significand(w)) return way_out<fixed_path>(value, buffer, fill, fore, aft, exp, full);
   }
@@ -308,29 +302,28 @@ template <int frac, class Value>
   return static_cast<std::size_t>(end - buffer);
 }
 
-// The roads, a copy for each Aft and each encoding. One on the extended
-// encoding has the full routine's arguments where that routine takes
-// them, so that the dispatch is a jump; one on a single's encoding has all
-// of its own in registers.
-template <int frac>
-std::size_t exponent_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
+// The roads, a copy for each Aft and each encoding: the full routine for
+// what the path does not serve, else the layout's digits. One on the
+// extended encoding has the full routine's arguments where that routine
+// takes them, so that the dispatch is a jump; one on a single's encoding
+// has all of its own in registers.
+template <auto digits, class Value>
+[[gnu::always_inline]] inline std::size_t road_of(Value value, char* buffer, std::size_t fill, field fore,
+                                                  field aft, field exp, image_routine full) {
+  if (!served(value)) [[unlikely]]
+    return full_image(value, buffer, fill, fore, aft, exp, full);
+  return digits(value, magnitude_of(value), buffer, fill, fore, aft, exp, full);
+}
+
+template <auto digits>
+std::size_t extended_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                           field exp, image_routine full) {
-  return exponent_digits<frac>(value, buffer, fill, fore, aft, exp, full);
+  return road_of<digits>(value, buffer, fill, fore, aft, exp, full);
 }
-template <int frac>
-std::size_t exponent_single(single_encoding value, char* buffer, field fore, field aft, field exp,
-                            image_routine full) {
-  return exponent_digits<frac>(value, buffer, 0, fore, aft, exp, full);
-}
-template <int frac>
-std::size_t fixed_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft, field exp,
-                       image_routine full) {
-  return fixed_digits_of<frac>(value, buffer, fill, fore, aft, exp, full);
-}
-template <int frac>
-std::size_t fixed_single(single_encoding value, char* buffer, field fore, field aft, field exp,
-                         image_routine full) {
-  return fixed_digits_of<frac>(value, buffer, 0, fore, aft, exp, full);
+template <auto digits>
+std::size_t single_road_of(single_encoding value, char* buffer, field fore, field aft, field exp,
+                           image_routine full) {
+  return road_of<digits>(value, buffer, 0, fore, aft, exp, full);
 }
 
 // A road's copies indexed by Aft, up to its limit; Aft 0 writes one digit
@@ -344,14 +337,14 @@ constexpr auto roads_by_aft(Copy copy) {
   (std::make_index_sequence<limit + 1>{});
 }
 
-constexpr auto exponent_roads =
-    roads_by_aft<image_road, exponent_aft_limit>([](auto frac) -> image_road { return exponent_road<frac>; });
-constexpr auto fixed_roads =
-    roads_by_aft<image_road, fixed_aft_limit>([](auto frac) -> image_road { return fixed_road<frac>; });
+constexpr auto exponent_roads = roads_by_aft<image_road, exponent_aft_limit>(
+    [](auto frac) -> image_road { return extended_road<exponent_digits<frac, extended_bits>>; });
+constexpr auto fixed_roads = roads_by_aft<image_road, fixed_aft_limit>(
+    [](auto frac) -> image_road { return extended_road<fixed_digits_of<frac, extended_bits>>; });
 constexpr auto exponent_single_roads = roads_by_aft<single_road, exponent_aft_limit>(
-    [](auto frac) -> single_road { return exponent_single<frac>; });
-constexpr auto fixed_single_roads =
-    roads_by_aft<single_road, fixed_aft_limit>([](auto frac) -> single_road { return fixed_single<frac>; });
+    [](auto frac) -> single_road { return single_road_of<exponent_digits<frac, single_encoding>>; });
+constexpr auto fixed_single_roads = roads_by_aft<single_road, fixed_aft_limit>(
+    [](auto frac) -> single_road { return single_road_of<fixed_digits_of<frac, single_encoding>>; });
 
 // The copy for the request's Aft, or the full routine beyond the table.
 template <std::size_t size>
