@@ -43,8 +43,9 @@ struct layout {
 //
 // Under a Fore from 24 to 64 (as a string's right justification asks) the
 // integral part of up to 16 digits always ends at out + Fore after at least
-// eight blanks, so its digits are two words ending there, and the blanks
-// and sign are stores over their leading zeros: no branch on the data.
+// eight blanks, so its digits are sixteen, leading zeros included, ending
+// there, and the blanks and sign are stores over those zeros: no branch
+// on the data.
 constexpr int wide_fore_least = 24, wide_fore_most = 64;
 
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
