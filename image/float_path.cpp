@@ -226,9 +226,10 @@ template <class Value>
 // The exponent layouts whose scaling is one product, the rest by the
 // general road, each Aft its own copy: with the digit count a constant
 // the mantissa is a fixed run of stores, with no loop and no table. Up to
-// Aft 12 the product's high word settles the digits but for about one
-// value in 2^14 (at Aft 12; far fewer below), which the general road
-// takes; above, the word has too few places below the point.
+// Aft 12 the product's high word settles the digits but for at most about
+// one single in 200 (from Aft 6; one in 1000 at Aft 5, far fewer below),
+// most of them exact halves, which the general road takes; above Aft 12
+// the word has too few places below the point.
 constexpr int high_word_aft_limit = 12;
 
 template <int frac, class Value>
