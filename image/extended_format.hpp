@@ -1,6 +1,7 @@
 // The 80-bit extended format, named once for the image routine: its sign,
-// exponent field, bias and integer bit, and the one conversion between a
-// long double of this format and its encoding. Internal.
+// exponent field, bias and integer bit, the single format's exponent
+// field, and the one conversion between a long double of this format and
+// its encoding. Internal.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,13 @@ inline constexpr int exponent_bias = 16383;
 inline constexpr std::uint64_t integer_bit = 1ull << 63;
 /// The significand of the x87's default NaN: integer and quiet bits.
 inline constexpr std::uint64_t default_nan_significand = 0xC000000000000000u;
+
+/// The single-precision format's exponent field (bias 127, all ones for
+/// the infinities and NaNs) above its 23 fraction bits.
+inline constexpr int single_bias = 127, single_fraction_bits = 23, single_field_mask = 0xFF;
+constexpr int single_exponent_field(std::uint32_t bits) {
+  return static_cast<int>(bits >> single_fraction_bits) & single_field_mask;
+}
 
 /// Whether long double is this format, as on the x87.
 inline constexpr bool long_double_is_extended =

@@ -102,12 +102,12 @@ char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l)
 // unit's sum with the half is too, and its truncation is the quotient
 // below; under a half nothing rounds up, and shifts beyond 50 give 0 as
 // the shift itself would.
-bool single_significand(real w) { return w.s << 24 == 0; }
+bool single_significand(real w) { return w.s << (single_fraction_bits + 1) == 0; }
 
 [[gnu::always_inline]] inline std::uint64_t single_rounded(real w, int frac) {
   const auto f = static_cast<std::size_t>(frac);
-  const std::uint64_t product = (w.s >> 40) * (powers_of_ten[f] >> f);
-  const int shift = w.e - 23 + frac;
+  const std::uint64_t product = (w.s >> (63 - single_fraction_bits)) * (powers_of_ten[f] >> f);
+  const int shift = w.e - single_fraction_bits + frac;
   const int left = at_least_zero(shift), right = 50 - at_least_zero(50 - at_least_zero(-shift));
   return ((product << left) + ((1ull << right) >> 1)) >> right;
 }
@@ -138,9 +138,8 @@ real magnitude_of(extended_bits value) {
 bool negative_of(extended_bits value) { return (value.sign_exponent & sign_bit) != 0; }
 layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 : aft, exp}; }
 
-constexpr int single_bias = 127, single_fraction_bits = 23;
 real magnitude_of(single_encoding value) {
-  const auto field = static_cast<int>(value.bits >> single_fraction_bits & 0xFF);
+  const int field = single_exponent_field(value.bits);
   const std::uint64_t fraction = value.bits & ((1u << single_fraction_bits) - 1);
   return {field - single_bias, integer_bit | fraction << (63 - single_fraction_bits)};
 }
@@ -153,12 +152,13 @@ extended_bits encoding_of(single_encoding value) {
 
 // Whether the path serves this value: the binades of the normal singles,
 // with an integer bit; of a single's encoding, every normal one.
-[[gnu::always_inline]] inline bool in_binades(real w) {
-  return w.e >= -126 && w.e <= 127 && (w.s & integer_bit) != 0;
+[[gnu::always_inline]] inline bool served(extended_bits value) {
+  const real w = magnitude_of(value);
+  return w.e >= 1 - single_bias && w.e <= single_bias && (w.s & integer_bit) != 0;
 }
-[[gnu::always_inline]] inline bool served(extended_bits value) { return in_binades(magnitude_of(value)); }
 [[gnu::always_inline]] inline bool served(single_encoding value) {
-  return (value.bits >> single_fraction_bits & 0xFF) - 1u < 0xFEu;
+  // 1 to 254, as one unsigned comparison.
+  return static_cast<unsigned>(single_exponent_field(value.bits) - 1) < single_field_mask - 1u;
 }
 
 // The ways out of a road. On the extended encoding each is a call with

@@ -136,9 +136,9 @@ constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
   return justified_fore(widened(item), size, a, e);
 }
 [[gnu::always_inline]] inline int justified_fore(float item, std::size_t size, field a, field e) {
-  const int exponent_field = static_cast<int>(std::bit_cast<std::uint32_t>(item) >> 23 & 0xFF);
-  if (exponent_field == 0 || exponent_field == 0xFF) return 0;
-  return justified_fore(exponent_field - 127, size, a, e);
+  const int exponent_field = detail::single_exponent_field(std::bit_cast<std::uint32_t>(item));
+  if (exponent_field == 0 || exponent_field == detail::single_field_mask) return 0;
+  return justified_fore(exponent_field - detail::single_bias, size, a, e);
 }
 
 // The image right-justified in the target: built there under the Fore that
