@@ -72,10 +72,35 @@ constexpr int wide_fore_least = 24, wide_fore_most = 64;
   return fixed_image_of(out, u, negative, l);
 }
 
+// The 18 digits of u, then c zeros before the point and frac after it,
+// under a Fore from 24 to 64 that holds them and a sign (c at most 32):
+// the point is at out + Fore whatever c is, so each part is stores at
+// places set by c alone, blanks and zeros first and the digits and sign
+// over them; no branch on the data. Every store stays inside the image.
+[[gnu::always_inline]] inline char* wide_image_with_zeros(char* out, std::uint64_t u, int c, bool negative,
+                                                          layout l) {
+  constexpr char zeros[] = "0000000000000000";
+  char* const point = out + l.fore;
+  char* const end = point + 1 + l.frac;
+  long_blanks(out, l.fore);
+  std::memcpy(point - 16, zeros, 16);
+  std::memcpy(point - 16 - at_least_zero(c - 16), zeros, 16);
+  std::memcpy(end - 8, zeros, 8);  // from point - 6 on, over what follows
+  std::memcpy(end - 8 - at_least_zero(l.frac - 8), zeros, 8);
+  *point = '.';
+  char* const digits_end = point - c;
+  const std::uint64_t top = u / powers_of_ten[16];
+  std::memcpy(digits_end - significant_digit_limit, &digit_pairs[2 * top], 2);
+  sixteen_digits_before(digits_end, u - top * powers_of_ten[16]);
+  digits_end[-significant_digit_limit - 1] = static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+  return end;
+}
+
 // The 18 digits of u (10^17 <= u < 10^18) followed by z zeros, of which the
-// last frac go after the point. The shape is fixed by z and frac: the
-// zeros and the point are written first, then the digits over the start.
-char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l) {
+// last frac go after the point, under any Fore. The shape is fixed by z
+// and frac: the zeros and the point are written first, then the digits
+// over the start.
+[[gnu::noinline]] char* narrow_image_with_zeros(char* out, std::uint64_t u, int z, bool negative, layout l) {
   constexpr int n = significant_digit_limit;
   const int integral = n + z - l.frac;
   if (integral < n) {  // the point among the digits
@@ -98,18 +123,46 @@ char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative, layout l)
   return end;
 }
 
+// The same image, inline where the wide form takes it: with the point
+// among the zeros (c >= 0), and room for the digits and a sign.
+[[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative,
+                                                   layout l) {
+  const int c = z - l.frac;
+  if (c >= 0 && c <= 32 && c < l.fore - significant_digit_limit && l.fore >= wide_fore_least &&
+      l.fore <= wide_fore_most)
+    return wide_image_with_zeros(out, u, c, negative, l);
+  return narrow_image_with_zeros(out, u, z, negative, l);
+}
+
 // A single's significand times 10^frac (at most 45 bits) is exact, so the
 // unit's sum with the half is too, and its truncation is the quotient
 // below; under a half nothing rounds up, and shifts beyond 50 give 0 as
-// the shift itself would.
+// the shift itself would. The shifts come from a table by binary exponent,
+// one per Aft: two loads in place of a chain of clamps.
 bool single_significand(real w) { return w.s << (single_fraction_bits + 1) == 0; }
 
-[[gnu::always_inline]] inline std::uint64_t single_rounded(real w, int frac) {
-  const auto f = static_cast<std::size_t>(frac);
+struct rounding_shifts {
+  std::uint8_t left, right;
+};
+
+template <int frac>
+constexpr auto single_shifts = [] {
+  std::array<rounding_shifts, 2 * single_bias> table{};  // from 1 - bias to bias
+  for (int e = 1 - single_bias; e <= single_bias; ++e) {
+    const int shift = e - single_fraction_bits + frac;
+    const int left = at_least_zero(shift), right = 50 - at_least_zero(50 - at_least_zero(-shift));
+    table[static_cast<std::size_t>(e + single_bias - 1)] = {static_cast<std::uint8_t>(left),
+                                                            static_cast<std::uint8_t>(right)};
+  }
+  return table;
+}();
+
+template <int frac>
+[[gnu::always_inline]] inline std::uint64_t single_rounded(real w) {
+  constexpr auto f = static_cast<std::size_t>(frac);
   const std::uint64_t product = (w.s >> (63 - single_fraction_bits)) * (powers_of_ten[f] >> f);
-  const int shift = w.e - single_fraction_bits + frac;
-  const int left = at_least_zero(shift), right = 50 - at_least_zero(50 - at_least_zero(-shift));
-  return ((product << left) + ((1ull << right) >> 1)) >> right;
+  const rounding_shifts by = single_shifts<frac>[static_cast<std::size_t>(w.e + single_bias - 1)];
+  return ((product << by.left) + ((1ull << by.right) >> 1)) >> by.right;
 }
 
 // One product by 10^frac; while it stays below 10^18 its rounded integral
@@ -300,7 +353,7 @@ template <int frac, class Value>
   if (!less(w, powers[significant_digit_limit - frac]))
     return single_large(value, buffer, fill, fore, aft, exp, full);
   const char* end =
-      fixed_image_of(buffer + fill, single_rounded(w, frac), negative_of(value), {fore, frac, exp});
+      fixed_image_of(buffer + fill, single_rounded<frac>(w), negative_of(value), {fore, frac, exp});
   return static_cast<std::size_t>(end - buffer);
 }
 
