@@ -96,6 +96,24 @@ constexpr int wide_fore_least = 24, wide_fore_most = 64;
   return end;
 }
 
+// The same with the point among the digits, `after` of them (1 to frac)
+// after it: the 18 digits go where they end without the point, and the
+// point and the frac digits after it, the last of u and zeros, over them.
+[[gnu::always_inline]] inline char* wide_image_around_point(char* out, std::uint64_t u, int after,
+                                                            bool negative, layout l) {
+  char* const point = out + l.fore;
+  long_blanks(out, l.fore);
+  char* const digits_end = point + after;
+  const std::uint64_t top = u / powers_of_ten[16];
+  std::memcpy(digits_end - significant_digit_limit, &digit_pairs[2 * top], 2);
+  sixteen_digits_before(digits_end, u - top * powers_of_ten[16]);
+  digits_end[-significant_digit_limit - 1] = static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+  const std::uint64_t integral = divide_by_power(u, after);
+  const std::uint64_t rest = u - integral * powers_of_ten[static_cast<std::size_t>(after)];
+  *point = '.';
+  return digits9(point + 1, rest * powers_of_ten[static_cast<std::size_t>(l.frac - after)], l.frac);
+}
+
 // The 18 digits of u (10^17 <= u < 10^18) followed by z zeros, of which the
 // last frac go after the point, under any Fore. The shape is fixed by z
 // and frac: the zeros and the point are written first, then the digits
@@ -123,14 +141,17 @@ constexpr int wide_fore_least = 24, wide_fore_most = 64;
   return end;
 }
 
-// The same image, inline where the wide form takes it: with the point
-// among the zeros (c >= 0), and room for the digits and a sign.
+// The same image, inline where a wide form takes it: with the point among
+// the zeros (c >= 0) and room for the digits and a sign, or among the
+// digits.
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative,
                                                    layout l) {
   const int c = z - l.frac;
-  if (c >= 0 && c <= 32 && c < l.fore - significant_digit_limit && l.fore >= wide_fore_least &&
-      l.fore <= wide_fore_most)
-    return wide_image_with_zeros(out, u, c, negative, l);
+  if (l.fore >= wide_fore_least && l.fore <= wide_fore_most) {
+    if (c >= 0 && c <= 32 && c < l.fore - significant_digit_limit)
+      return wide_image_with_zeros(out, u, c, negative, l);
+    if (c < 0) return wide_image_around_point(out, u, -c, negative, l);
+  }
   return narrow_image_with_zeros(out, u, z, negative, l);
 }
 
