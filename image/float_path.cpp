@@ -42,28 +42,28 @@ struct layout {
 // "0" when u < 10^frac, and exactly frac digits after the point.
 //
 // Under a Fore from 24 to 64 (as a string's right justification asks) the
-// integral part of up to 16 digits always ends at out + Fore after at least
-// eight blanks, so its digits are sixteen, leading zeros included, ending
-// there, and the blanks and sign are stores over those zeros: no branch
-// on the data.
+// integral part of up to 15 digits always ends at out + Fore after at least
+// eight blanks, so its digits are sixteen, the leading zeros turned into
+// blanks and a sign, ending there, after blanks as long as Fore alone
+// sets: no branch on the data.
 constexpr int wide_fore_least = 24, wide_fore_most = 64;
 
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   const std::uint64_t integral = divide_by_power(u, l.frac);
-  const auto length = static_cast<int>(decimal_length(integral));
-  if (l.fore >= wide_fore_least && l.fore <= wide_fore_most && integral < powers_of_ten[16]) {
+  const std::uint64_t fraction = u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)];
+  if (l.fore >= wide_fore_least && l.fore <= wide_fore_most && integral < powers_of_ten[15]) {
     char* const point = out + l.fore;
-    sixteen_digits_before(point, integral);
-    long_blanks(out, l.fore - length);
-    point[-length - 1] = static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+    long_blanks(out, l.fore - 16);
+    justified_digits_before(point, integral, negative);
     *point = '.';
-    return digits9(point + 1, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
+    return digits9(point + 1, fraction, l.frac);
   }
+  const auto length = static_cast<int>(decimal_length(integral));
   out = blanks_and_sign(out, negative, l.fore - length);
   char* const point = out + length;
   digits_before(point, integral);
   *point = '.';
-  return digits9(point + 1, u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)], l.frac);
+  return digits9(point + 1, fraction, l.frac);
 }
 
 // The same out of line, for the general fixed road's products below 10^18,

@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "lane_quotients.hpp"
@@ -20,9 +21,8 @@ constexpr int by_hundred_shift = 3;
 static_assert(quotient_exact(by_hundred, 16 + by_hundred_shift, 100, 10000) &&
               quotient_exact(by_ten, 16, 10, 100));
 
-/// The sixteen digits of x < 10^16, leading zeros included, ending before
-/// `end`: one store, whatever the length.
-[[gnu::always_inline]] inline void sixteen_digits_before(char* end, std::uint64_t x) {
+// The sixteen digits of x < 10^16 as characters, leading zeros included.
+[[gnu::always_inline]] inline __m128i sixteen_digit_vector(std::uint64_t x) {
   const std::uint64_t high = x / hundred_million;
   __m128i v =
       _mm_set_epi64x(static_cast<long long>(x - high * hundred_million), static_cast<long long>(high));
@@ -39,7 +39,25 @@ static_assert(quotient_exact(by_hundred, 16 + by_hundred_shift, 100, 10000) &&
   // Each lane q x 10 + r as bytes q, r, formed as (v << 8) + q (1 - 10 x 2^8).
   const __m128i q1 = _mm_mulhi_epu16(v, _mm_set1_epi16(by_ten));
   v = _mm_add_epi16(_mm_slli_epi16(v, 8), _mm_mullo_epi16(q1, _mm_set1_epi16(static_cast<short>(1 - 2560))));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), _mm_add_epi8(v, _mm_set1_epi8('0')));
+  return _mm_add_epi8(v, _mm_set1_epi8('0'));
+}
+
+/// The sixteen digits of x < 10^16, leading zeros included, ending before
+/// `end`: one store, whatever the length.
+[[gnu::always_inline]] inline void sixteen_digits_before(char* end, std::uint64_t x) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), sixteen_digit_vector(x));
+}
+
+/// The digits of x < 10^15 right-justified in the sixteen bytes before
+/// `end`, under blanks, the last of which is the sign: one store, the
+/// leading zeros counted from the vector's mask of '0' bytes.
+[[gnu::always_inline]] inline void justified_digits_before(char* end, std::uint64_t x, bool negative) {
+  const __m128i digits = sixteen_digit_vector(x);
+  const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
+  const int leading = std::countr_zero(~zeros | 0x8000u);  // the units digit stays
+  const justify_row& row = justify_rows[static_cast<std::size_t>(16 * (negative ? 1 : 0) + leading)];
+  const __m128i adjust = _mm_load_si128(reinterpret_cast<const __m128i*>(row.bytes.data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), _mm_sub_epi8(digits, adjust));
 }
 
 }  // namespace zeph::detail::integer_path

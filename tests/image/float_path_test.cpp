@@ -93,9 +93,10 @@ TEST(float_path, gives_the_full_routines_bytes_on_exact_halves) {
   EXPECT_EQ(testing::fast_image(to_extended_bits(-1.125f), {2, 2, 3}), "-1.13E+00");
 }
 
-// The machine's sixteen-digit writer against plain conversion: every power
+// The machine's sixteen-digit writers against plain conversion: every power
 // of ten and its neighbours (where lanes carry), equal digits, and a
-// stride through the range that varies every lane.
+// stride through the range that varies every lane; below 10^15 also
+// right-justified with either sign.
 TEST(float_path, sixteen_digit_writer_gives_every_digit) {
   std::vector<std::uint64_t> values = {1234567890123456, 9876543210987654, 1111111111111111,
                                        5555555555555555};
@@ -107,6 +108,14 @@ TEST(float_path, sixteen_digit_writer_gives_every_digit) {
     detail::integer_path::sixteen_digits_before(written + 16, v);
     std::snprintf(expected, sizeof expected, "%016llu", static_cast<unsigned long long>(v));
     ASSERT_EQ(std::string_view(written, 16), std::string_view(expected, 16)) << v;
+    if (v >= 1000000000000000) continue;
+    // Right-justified under blanks, with the sign before the first digit.
+    for (const bool negative : {false, true}) {
+      detail::integer_path::justified_digits_before(written + 16, v, negative);
+      std::snprintf(expected, sizeof expected, "%16lld", (negative ? -1 : 1) * static_cast<long long>(v));
+      if (negative && v == 0) expected[14] = '-';  // a negative value's image keeps its sign
+      ASSERT_EQ(std::string_view(written, 16), std::string_view(expected, 16)) << v << " " << negative;
+    }
   }
 }
 
