@@ -422,6 +422,20 @@ constexpr auto exponent_single_roads = roads_by_aft<single_road, exponent_aft_li
 constexpr auto fixed_single_roads = roads_by_aft<single_road, fixed_aft_limit>(
     [](auto frac) -> single_road { return single_road_of<fixed_digits_of<frac, single_encoding>>; });
 
+// A single's roads in one table, the exponent layouts' then the fixed
+// ones', each as long as the longer with the full routine beyond its own:
+// the dispatch is one index.
+constexpr std::size_t single_roads_per_form = exponent_single_roads.size();
+static_assert(fixed_single_roads.size() <= single_roads_per_form);
+
+constexpr auto single_roads = [] {
+  std::array<single_road, 2 * single_roads_per_form> roads{};
+  std::ranges::copy(exponent_single_roads, roads.begin());
+  std::ranges::fill(roads.begin() + single_roads_per_form, roads.end(), widened_to<full_routine>);
+  std::ranges::copy(fixed_single_roads, roads.begin() + single_roads_per_form);
+  return roads;
+}();
+
 // The copy for the request's Aft, or the full routine beyond the table.
 template <std::size_t size>
 [[gnu::always_inline]] inline std::size_t road_for_aft(const std::array<image_road, size>& roads,
@@ -448,11 +462,9 @@ std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t f
 
 std::size_t float_path_single(single_encoding value, char* buffer, field fore, field aft, field exp,
                               image_routine full) {
-  const single_road* roads = exp == 0 ? fixed_single_roads.data() : exponent_single_roads.data();
-  const std::size_t size = exp == 0 ? fixed_single_roads.size() : exponent_single_roads.size();
-  if (aft >= size) [[unlikely]]
+  if (aft >= single_roads_per_form) [[unlikely]]
     return widened_to<full_routine>(value, buffer, fore, aft, exp, full);
-  return roads[aft](value, buffer, fore, aft, exp, full);
+  return single_roads[aft + (exp == 0 ? single_roads_per_form : 0)](value, buffer, fore, aft, exp, full);
 }
 
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,

@@ -107,7 +107,9 @@ constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
   int tail = after, least = 2;
   if (e > 0) {
     const int digits = std::max<int>(e - 1, 1);
-    if (digits < 4 && std::abs(b) > binary_exponent_limits[digits]) return 0;
+    // |b| beyond the limit, as one unsigned comparison.
+    const int limit = digits < 4 ? binary_exponent_limits[digits] : std::numeric_limits<int>::max() / 2;
+    if (static_cast<unsigned>(b + limit) > 2u * static_cast<unsigned>(limit)) return 0;
     tail = after + 2 + digits;
   } else {
     if (b > 400) return 0;
@@ -137,7 +139,8 @@ constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
 }
 [[gnu::always_inline]] inline int justified_fore(float item, std::size_t size, field a, field e) {
   const int exponent_field = detail::single_exponent_field(std::bit_cast<std::uint32_t>(item));
-  if (exponent_field == 0 || exponent_field == detail::single_field_mask) return 0;
+  // Neither 0 nor all ones, as one unsigned comparison.
+  if (static_cast<unsigned>(exponent_field - 1) >= detail::single_field_mask - 1u) return 0;
   return justified_fore(exponent_field - detail::single_bias, size, a, e);
 }
 
