@@ -29,11 +29,22 @@ struct layout {
   int exp;
 };
 
+// Fores from 24 to 64, as a string's right justification asks: the runs
+// of blanks before the digits are then long ones of a shape set by Fore.
+constexpr int wide_fore_least = 24, wide_fore_most = 64;
+constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore <= wide_fore_most; }
+
 // The exponent layout written directly: the digit count is s, fixed by the
 // layout, so the shape of the image does not depend on the value.
 [[gnu::always_inline]] inline char* exponent_image_of(char* out, digits_of d, bool negative, layout l) {
   if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) return nullptr;
-  out = blanks_and_sign(out, negative, l.fore - 1);
+  if (wide_fore(l)) {
+    long_blanks(out, l.fore - 1);
+    out += l.fore - 1;
+    out[-1] = static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+  } else {
+    out = blanks_and_sign(out, negative, l.fore - 1);
+  }
   out = mantissa(out, d.u, l.frac + 1);
   return exponent_part(out, d.scale + l.frac, l.exp);
 }
@@ -41,17 +52,14 @@ struct layout {
 // The fixed layout of u < 10^18 times 10^frac rounded: its integral part,
 // "0" when u < 10^frac, and exactly frac digits after the point.
 //
-// Under a Fore from 24 to 64 (as a string's right justification asks) the
-// integral part of up to 15 digits always ends at out + Fore after at least
-// eight blanks, so its digits are sixteen, the leading zeros turned into
-// blanks and a sign, ending there, after blanks as long as Fore alone
-// sets: no branch on the data.
-constexpr int wide_fore_least = 24, wide_fore_most = 64;
-
+// Under a wide Fore the integral part of up to 15 digits always ends at
+// out + Fore after at least eight blanks, so its digits are sixteen, the
+// leading zeros turned into blanks and a sign, ending there, after blanks
+// as long as Fore alone sets: no branch on the data.
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   const std::uint64_t integral = divide_by_power(u, l.frac);
   const std::uint64_t fraction = u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)];
-  if (l.fore >= wide_fore_least && l.fore <= wide_fore_most && integral < powers_of_ten[15]) {
+  if (wide_fore(l) && integral < powers_of_ten[15]) {
     char* const point = out + l.fore;
     long_blanks(out, l.fore - 16);
     justified_digits_before(point, integral, negative);
@@ -73,7 +81,7 @@ constexpr int wide_fore_least = 24, wide_fore_most = 64;
 }
 
 // The 18 digits of u, then c zeros before the point and frac after it,
-// under a Fore from 24 to 64 that holds them and a sign (c at most 32):
+// under a wide Fore that holds them and a sign (c at most 32):
 // the point is at out + Fore whatever c is, so each part is stores at
 // places set by c alone, blanks and zeros first and the digits and sign
 // over them; no branch on the data. Every store stays inside the image.
@@ -147,7 +155,7 @@ constexpr int wide_fore_least = 24, wide_fore_most = 64;
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative,
                                                    layout l) {
   const int c = z - l.frac;
-  if (l.fore >= wide_fore_least && l.fore <= wide_fore_most) {
+  if (wide_fore(l)) {
     if (c >= 0 && c <= 32 && c < l.fore - significant_digit_limit)
       return wide_image_with_zeros(out, u, c, negative, l);
     if (c < 0) return wide_image_around_point(out, u, -c, negative, l);
