@@ -249,7 +249,7 @@ extended_bits encoding_of(single_encoding value) {
 // of line, so that its roads keep their six arguments in registers and
 // their ways out are jumps too.
 using image_road = std::size_t (*)(extended_bits, char*, std::size_t, field, field, field, image_routine);
-using single_road = std::size_t (*)(single_encoding, char*, field, field, field, image_routine);
+using single_road = std::size_t (*)(single_encoding, char*, field fore, field exp, image_routine);
 
 std::size_t full_routine(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                          field exp, image_routine full) {
@@ -404,43 +404,53 @@ std::size_t extended_road(extended_bits value, char* buffer, std::size_t fill, f
                           field exp, image_routine full) {
   return road_of<digits>(value, buffer, fill, fore, aft, exp, full);
 }
-template <auto digits>
-std::size_t single_road_of(single_encoding value, char* buffer, field fore, field aft, field exp,
-                           image_routine full) {
+// A single's road is made for one Aft, which it passes on as a constant:
+// one register fewer.
+template <auto digits, int aft>
+std::size_t single_road_of(single_encoding value, char* buffer, field fore, field exp, image_routine full) {
   return road_of<digits>(value, buffer, 0, fore, aft, exp, full);
 }
+template <int aft>
+std::size_t single_full(single_encoding value, char* buffer, field fore, field exp, image_routine full) {
+  return widened_to<full_routine>(value, buffer, fore, aft, exp, full);
+}
 
-// A road's copies indexed by Aft, up to its limit; Aft 0 writes one digit
-// after the point, as Aft 1 does. `copy(frac)` names the copy for frac as
-// a constant.
+// A road's copies indexed by Aft, from 0 to `limit`: `copy(aft)` names the
+// copy for aft as a constant. Aft 0 writes one digit after the point, as
+// Aft 1 does.
+constexpr int frac_of(int aft) { return std::max(aft, 1); }
+
 template <class Road, int limit, class Copy>
 constexpr auto roads_by_aft(Copy copy) {
   return [copy]<std::size_t... aft>(std::index_sequence<aft...>) {
-    return std::array<Road, sizeof...(aft)>{copy(std::integral_constant<int, std::max<int>(aft, 1)>{})...};
+    return std::array<Road, sizeof...(aft)>{copy(std::integral_constant<int, aft>{})...};
   }
   (std::make_index_sequence<limit + 1>{});
 }
 
 constexpr auto exponent_roads = roads_by_aft<image_road, exponent_aft_limit>(
-    [](auto frac) -> image_road { return extended_road<exponent_digits<frac, extended_bits>>; });
+    [](auto aft) -> image_road { return extended_road<exponent_digits<frac_of(aft), extended_bits>>; });
 constexpr auto fixed_roads = roads_by_aft<image_road, fixed_aft_limit>(
-    [](auto frac) -> image_road { return extended_road<fixed_digits_of<frac, extended_bits>>; });
-constexpr auto exponent_single_roads = roads_by_aft<single_road, exponent_aft_limit>(
-    [](auto frac) -> single_road { return single_road_of<exponent_digits<frac, single_encoding>>; });
-constexpr auto fixed_single_roads = roads_by_aft<single_road, fixed_aft_limit>(
-    [](auto frac) -> single_road { return single_road_of<fixed_digits_of<frac, single_encoding>>; });
+    [](auto aft) -> image_road { return extended_road<fixed_digits_of<frac_of(aft), extended_bits>>; });
 
 // A single's roads in one table, the exponent layouts' then the fixed
 // ones', each as long as the longer with the full routine beyond its own:
 // the dispatch is one index.
-constexpr std::size_t single_roads_per_form = exponent_single_roads.size();
-static_assert(fixed_single_roads.size() <= single_roads_per_form);
+constexpr std::size_t single_roads_per_form = exponent_aft_limit + 1;
+static_assert(fixed_aft_limit < exponent_aft_limit);
 
 constexpr auto single_roads = [] {
+  const auto exponent = roads_by_aft<single_road, exponent_aft_limit>([](auto aft) -> single_road {
+    return single_road_of<exponent_digits<frac_of(aft), single_encoding>, aft>;
+  });
+  const auto fixed = roads_by_aft<single_road, exponent_aft_limit>([](auto aft) -> single_road {
+    if constexpr (aft <= fixed_aft_limit)
+      return single_road_of<fixed_digits_of<frac_of(aft), single_encoding>, aft>;
+    return single_full<aft>;
+  });
   std::array<single_road, 2 * single_roads_per_form> roads{};
-  std::ranges::copy(exponent_single_roads, roads.begin());
-  std::ranges::fill(roads.begin() + single_roads_per_form, roads.end(), widened_to<full_routine>);
-  std::ranges::copy(fixed_single_roads, roads.begin() + single_roads_per_form);
+  std::ranges::copy(exponent, roads.begin());
+  std::ranges::copy(fixed, roads.begin() + single_roads_per_form);
   return roads;
 }();
 
@@ -472,7 +482,7 @@ std::size_t float_path_single(single_encoding value, char* buffer, field fore, f
                               image_routine full) {
   if (aft >= single_roads_per_form) [[unlikely]]
     return widened_to<full_routine>(value, buffer, fore, aft, exp, full);
-  return single_roads[aft + (exp == 0 ? single_roads_per_form : 0)](value, buffer, fore, aft, exp, full);
+  return single_roads[aft + (exp == 0 ? single_roads_per_form : 0)](value, buffer, fore, exp, full);
 }
 
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
