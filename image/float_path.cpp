@@ -343,11 +343,10 @@ template <int frac, class Value>
 template <class Value>
 [[gnu::always_inline]] inline std::size_t single_large_of(Value value, char* buffer, std::size_t fill,
                                                           field fore, field aft, field exp,
-                                                          image_routine full) {
+                                                          image_routine full, layout l) {
   const real w = magnitude_of(value);
   const int decimal = decimal_exponent(w);
   const digits_of d = direct_digits(w, significant_digit_limit - 1 - decimal);
-  const layout l = layout_of(fore, aft, exp);
   const char* end = d.u >= powers_of_ten[significant_digit_limit]
                         ? nullptr
                         : fixed_image_of(buffer + fill, d.u, decimal - (significant_digit_limit - 1) + l.frac,
@@ -357,16 +356,15 @@ template <class Value>
 
 [[gnu::noinline]] std::size_t single_large(extended_bits value, char* buffer, std::size_t fill, field fore,
                                            field aft, field exp, image_routine full) {
-  return single_large_of(value, buffer, fill, fore, aft, exp, full);
+  return single_large_of(value, buffer, fill, fore, aft, exp, full, layout_of(fore, aft, exp));
 }
+// A single's copy for each frac, with Exp 0 as every fixed road has it:
+// the layout is then a constant but for Fore, and fewer arguments wait
+// for the way out.
+template <int frac>
 [[gnu::noinline]] std::size_t single_large(single_encoding value, char* buffer, field fore, field aft,
-                                           field exp, image_routine full) {
-  return single_large_of(value, buffer, 0, fore, aft, exp, full);
-}
-// The single's copy as the fixed roads call either: with a fill, which is 0.
-[[gnu::always_inline]] inline std::size_t single_large(single_encoding value, char* buffer, std::size_t,
-                                                       field fore, field aft, field exp, image_routine full) {
-  return single_large(value, buffer, fore, aft, exp, full);
+                                           image_routine full) {
+  return single_large_of(value, buffer, 0, fore, aft, 0, full, {fore, frac, 0});
 }
 
 // The fixed layouts, each Aft its own copy: the single road with a
@@ -379,8 +377,13 @@ template <int frac, class Value>
   if constexpr (std::is_same_v<Value, extended_bits>) {
     if (!single_significand(w)) return way_out<fixed_path>(value, buffer, fill, fore, aft, exp, full);
   }
-  if (!less(w, powers[significant_digit_limit - frac]))
-    return single_large(value, buffer, fill, fore, aft, exp, full);
+  if (!less(w, powers[significant_digit_limit - frac])) {
+    if constexpr (std::is_same_v<Value, extended_bits>) {
+      return single_large(value, buffer, fill, fore, aft, exp, full);
+    } else {
+      return single_large<frac>(value, buffer, fore, aft, full);
+    }
+  }
   const char* end =
       fixed_image_of(buffer + fill, single_rounded<frac>(w), negative_of(value), {fore, frac, exp});
   return static_cast<std::size_t>(end - buffer);
