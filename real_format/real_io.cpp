@@ -93,6 +93,25 @@ void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
 // at most 1, 2 or 3 digits, with a margin of a few binades.
 constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
 
+// What each Exp (1 to 255) adds to the exponent form after the Aft digits
+// (the point, "E", the sign and the exponent's digits), and the binary
+// exponent magnitude whose decimal exponent those digits hold: a table, as
+// the string forms look it up for every item.
+struct exponent_shape {
+  int tail;
+  int limit;
+};
+
+constexpr auto exponent_shapes = [] {
+  std::array<exponent_shape, 256> shapes{};
+  for (int e = 1; e < 256; ++e) {
+    const int digits = std::max(e - 1, 1);
+    const int limit = digits < 4 ? binary_exponent_limits[digits] : std::numeric_limits<int>::max() / 2;
+    shapes[static_cast<std::size_t>(e)] = {3 + digits, limit};
+  }
+  return shapes;
+}();
+
 // The Fore under which the image of a finite, normal value of binary
 // exponent b is exactly `size` characters and is the Fore 1 image after
 // blanks, or 0 where that is not known from b: an exponent that may need
@@ -103,14 +122,13 @@ constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
 // floor((b + 1) log10 2) + 1 digits and a sign; one more digit covers the
 // rounding.
 [[gnu::always_inline]] inline int justified_fore(int b, std::size_t size, field a, field e) {
-  const int after = 1 + std::max<int>(a, 1);
-  int tail = after, least = 2;
+  const int digits_after = std::max<int>(a, 1);
+  int tail = 1 + digits_after, least = 2;
   if (e > 0) {
-    const int digits = std::max<int>(e - 1, 1);
+    const exponent_shape shape = exponent_shapes[e];
     // |b| beyond the limit, as one unsigned comparison.
-    const int limit = digits < 4 ? binary_exponent_limits[digits] : std::numeric_limits<int>::max() / 2;
-    if (static_cast<unsigned>(b + limit) > 2u * static_cast<unsigned>(limit)) return 0;
-    tail = after + 2 + digits;
+    if (static_cast<unsigned>(b + shape.limit) > 2u * static_cast<unsigned>(shape.limit)) return 0;
+    tail = digits_after + shape.tail;
   } else {
     if (b > 400) return 0;
     // Three below 1 too, so that no branch follows the magnitude; 0.30103
