@@ -246,8 +246,8 @@ extended_bits encoding_of(single_encoding value) {
 // The ways out of a road. On the extended encoding each is a call with
 // the caller's own arguments, which the compiler makes a jump, so the
 // common path needs no frame. A single's encoding is widened first, out
-// of line, so that its roads keep their six arguments in registers and
-// their ways out are jumps too.
+// of line, so that its roads keep their arguments (five: the Aft is each
+// road's own constant) in registers and their ways out are jumps too.
 using image_road = std::size_t (*)(extended_bits, char*, std::size_t, field, field, field, image_routine);
 using single_road = std::size_t (*)(single_encoding, char*, field fore, field exp, image_routine);
 
