@@ -310,8 +310,9 @@ template <class Value>
 // the mantissa is a fixed run of stores, with no loop and no table. Up to
 // Aft 12 the product's high word settles the digits but for at most about
 // one single in 200 (from Aft 6; one in 1000 at Aft 5, far fewer below),
-// most of them exact halves, which the general road takes; above Aft 12
-// the word has too few places below the point.
+// most of them exact halves, which the general road takes, and it does so
+// from 10^(Aft + 23) on as well, where the plain search takes a coarse
+// step first; above Aft 12 the word has too few places below the point.
 constexpr int high_word_aft_limit = 12;
 
 template <int frac, class Value>
@@ -320,15 +321,15 @@ template <int frac, class Value>
                                                           image_routine full) {
   const layout l = {fore, frac, exp};
   const int k = l.frac - decimal_exponent(w);
-  if (!direct_scaling(k)) [[unlikely]]
-    return way_out<exponent_general>(value, buffer, fill, fore, aft, exp, full);
   // The carry is refused before anything is written, so that the writing
   // needs none of the arguments kept for the full routine.
   digits_of d = {0, -k};
   if constexpr (frac <= high_word_aft_limit) {
-    if (!high_word_digits(w, k, d.u)) [[unlikely]]
+    if (!word_scaling(k) || !high_word_digits(w, k, d.u)) [[unlikely]]
       return way_out<exponent_general>(value, buffer, fill, fore, aft, exp, full);
   } else {
+    if (!direct_scaling(k)) [[unlikely]]
+      return way_out<exponent_general>(value, buffer, fill, fore, aft, exp, full);
     d = direct_digits(w, k);
   }
   if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) [[unlikely]]

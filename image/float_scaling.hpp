@@ -112,27 +112,37 @@ constexpr auto near_powers = [] {
 // quotient's rounding needs no remainder: its exact value is an integer
 // over 5^j (j = -k), so its fraction in last places is a multiple of
 // 5^-j and lies at least 1 / (2 x 5^j) > 2^-62 from one half, while the
-// reciprocal's error moves it up by less than 2^-63.
-constexpr int lowest_scaler = -top_power;
+// reciprocal's error moves it up by less than 2^-63. The table goes on
+// down to 10^-40 for the high word alone (high_word_digits), which needs
+// no such bound.
+constexpr int lowest_scaler = -top_power, lowest_word_scaler = -40;
 
 struct scaler {
   std::uint64_t high, low;  // the significand, top bit set, in 128 bits
   int e;
 };
 
+constexpr int bit_length(wide x) {
+  int length = 0;
+  for (; x != 0; x >>= 1) ++length;
+  return length;
+}
+
 constexpr scaler make_scaler(int k) {
   if (k >= 0) return {make_power(k).s, 0, make_power(k).e};
-  const std::uint64_t five = static_cast<std::uint64_t>(power_of_five(-k));
-  const int length = 64 - std::countl_zero(five);
+  const wide five = power_of_five(-k);
+  const int length = bit_length(five);
   const wide r = ceil_power_of_two_over(length + 127, five);  // in (2^127, 2^128)
   return {static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), -length + k};
 }
 
 constexpr auto scalers = [] {
-  std::array<scaler, top_power - lowest_scaler + 1> table{};
-  for (int k = lowest_scaler; k <= top_power; ++k) table[k - lowest_scaler] = make_scaler(k);
+  std::array<scaler, top_power - lowest_word_scaler + 1> table{};
+  for (int k = lowest_word_scaler; k <= top_power; ++k) table[k - lowest_word_scaler] = make_scaler(k);
   return table;
 }();
+
+constexpr const scaler& scaler_of(int k) { return scalers[static_cast<std::size_t>(k - lowest_word_scaler)]; }
 
 static_assert(2 * power_of_five(-lowest_scaler) < wide{1} << 62,
               "a quotient's fraction stays clear of the half");
@@ -157,7 +167,7 @@ struct unrounded {
 };
 
 [[gnu::always_inline]] inline unrounded scaled_parts(real x, int k) {
-  const scaler& by = scalers[static_cast<std::size_t>(k - lowest_scaler)];
+  const scaler& by = scaler_of(k);
   const wide high = static_cast<wide>(x.s) * by.high, low = static_cast<wide>(x.s) * by.low;
   const wide top = high + static_cast<std::uint64_t>(low >> 64);  // the upper 128 of the 192 bits
   const auto bottom = static_cast<std::uint64_t>(low);
@@ -364,8 +374,17 @@ struct digits_of {
 // unit; so t + 1/2 and the word's sum lie on the same side of every whole
 // number, and floor(t + 1/2) is the word's. The word has 62 - w.e - by.e
 // places below the point, from 3 to 63 for an X from 1 to 10^18.
+//
+// From k = -23 down (w of 10^(s+22) on, 10^38 at most in these binades)
+// the plain search takes one coarse quotient by 10^22 first, and t is
+// the rounded quotient of that rounded quotient: each rounding is within
+// a half of a last place, so t is within 2 units of X and the same holds.
+// Neither rounding crosses a power of ten, which the 64 bits hold, but
+// for an X within 2^-64 of P(s), whose sum's floor is P(s), a carry.
+constexpr bool word_scaling(int k) { return k >= lowest_word_scaler && k <= top_power; }
+
 [[gnu::always_inline]] inline bool high_word_digits(real w, int k, std::uint64_t& u) {
-  const scaler& by = scalers[static_cast<std::size_t>(k - lowest_scaler)];
+  const scaler& by = scaler_of(k);
   const auto high = static_cast<std::uint64_t>(static_cast<wide>(w.s) * by.high >> 64);
   const int places = 62 - w.e - by.e;
   const std::uint64_t below = (1ull << places) - 1, half = 1ull << (places - 1);
