@@ -26,6 +26,11 @@ inline constexpr int single_bias = 127, single_fraction_bits = 23, single_field_
 constexpr int single_exponent_field(std::uint32_t bits) {
   return static_cast<int>(bits >> single_fraction_bits) & single_field_mask;
 }
+/// Whether the single is normal: a field neither 0 nor all ones, as one
+/// unsigned comparison.
+constexpr bool normal_single(std::uint32_t bits) {
+  return static_cast<unsigned>(single_exponent_field(bits) - 1) < single_field_mask - 1u;
+}
 
 /// Whether long double is this format, as on the x87.
 inline constexpr bool long_double_is_extended =

@@ -106,6 +106,14 @@ constexpr auto digit_scales = [] {
   }
 }
 
+// The 18 digits of 10^17 <= u < 10^18 ending before `end`: the first two
+// from a pair, the rest by the machine's sixteen-digit writer.
+[[gnu::always_inline]] inline void eighteen_digits_before(char* end, std::uint64_t u) {
+  const std::uint64_t top = u / powers_of_ten[16];
+  std::memcpy(end - 18, &digit_pairs[2 * top], 2);
+  sixteen_digits_before(end, u - top * powers_of_ten[16]);
+}
+
 // floor(u / 10^j) for u < 2^60 and j from 1 to 9, by a product: with
 // l = ceil(log2 10^j), the multiplier ceil(2^(60+l) / 10^j) has at most 61
 // bits, and shifting the product right by 60 + l gives the quotient of

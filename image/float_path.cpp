@@ -30,7 +30,8 @@ struct layout {
 };
 
 // Fores from 24 to 64, as a string's right justification asks: the runs
-// of blanks before the digits are then long ones of a shape set by Fore.
+// of blanks before the digits are then long ones of a shape set by Fore,
+// with no test of their count.
 constexpr int wide_fore_least = 24, wide_fore_most = 64;
 constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore <= wide_fore_most; }
 
@@ -41,7 +42,7 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
   if (wide_fore(l)) {
     long_blanks(out, l.fore - 1);
     out += l.fore - 1;
-    out[-1] = static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+    out[-1] = sign_or_blank(negative);
   } else {
     out = blanks_and_sign(out, negative, l.fore - 1);
   }
@@ -97,10 +98,8 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
   std::memcpy(end - 8 - at_least_zero(l.frac - 8), zeros, 8);
   *point = '.';
   char* const digits_end = point - c;
-  const std::uint64_t top = u / powers_of_ten[16];
-  std::memcpy(digits_end - significant_digit_limit, &digit_pairs[2 * top], 2);
-  sixteen_digits_before(digits_end, u - top * powers_of_ten[16]);
-  digits_end[-significant_digit_limit - 1] = static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+  eighteen_digits_before(digits_end, u);
+  digits_end[-significant_digit_limit - 1] = sign_or_blank(negative);
   return end;
 }
 
@@ -112,10 +111,8 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
   char* const point = out + l.fore;
   long_blanks(out, l.fore);
   char* const digits_end = point + after;
-  const std::uint64_t top = u / powers_of_ten[16];
-  std::memcpy(digits_end - significant_digit_limit, &digit_pairs[2 * top], 2);
-  sixteen_digits_before(digits_end, u - top * powers_of_ten[16]);
-  digits_end[-significant_digit_limit - 1] = static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+  eighteen_digits_before(digits_end, u);
+  digits_end[-significant_digit_limit - 1] = sign_or_blank(negative);
   const std::uint64_t integral = divide_by_power(u, after);
   const std::uint64_t rest = u - integral * powers_of_ten[static_cast<std::size_t>(after)];
   *point = '.';
@@ -143,9 +140,7 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
   char* const end = out + n + z + 1;
   zeros_back(out + n, z + 1);
   out[integral] = '.';
-  const std::uint64_t top = u / powers_of_ten[16];
-  std::memcpy(out, &digit_pairs[2 * top], 2);
-  sixteen_digits_before(out + n, u - top * powers_of_ten[16]);
+  eighteen_digits_before(out + n, u);
   return end;
 }
 
@@ -238,10 +233,7 @@ extended_bits encoding_of(single_encoding value) {
   const real w = magnitude_of(value);
   return w.e >= 1 - single_bias && w.e <= single_bias && (w.s & integer_bit) != 0;
 }
-[[gnu::always_inline]] inline bool served(single_encoding value) {
-  // 1 to 254, as one unsigned comparison.
-  return static_cast<unsigned>(single_exponent_field(value.bits) - 1) < single_field_mask - 1u;
-}
+[[gnu::always_inline]] inline bool served(single_encoding value) { return normal_single(value.bits); }
 
 // The ways out of a road. On the extended encoding each is a call with
 // the caller's own arguments, which the compiler makes a jump, so the

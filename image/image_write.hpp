@@ -108,6 +108,11 @@ inline void long_blanks(char* out, int n) {
   std::memcpy(out + n - 16, blanks, 16);
 }
 
+/// '-' for a negative value, else ' ', with no branch on the sign.
+constexpr char sign_or_blank(bool negative) {
+  return static_cast<char>(' ' + ('-' - ' ') * (negative ? 1 : 0));
+}
+
 /// n blanks, or n - 1 blanks and a minus sign, which is always written.
 /// The shape depends on n alone, not on the sign, which is data: with
 /// n > 0 the last of n characters is the blank or the minus; otherwise a
@@ -116,7 +121,6 @@ inline void long_blanks(char* out, int n) {
 /// eight: every image has at least three more characters after its blanks
 /// ("0.0" at the shortest), which overwrite the rest.
 inline char* blanks_and_sign(char* out, bool negative, int n) {
-  const int minus = negative ? 1 : 0;
   if (n > 0) {
     if (n <= 4) {
       std::memcpy(out, "    ", 4);
@@ -126,11 +130,11 @@ inline char* blanks_and_sign(char* out, bool negative, int n) {
       long_blanks(out, n);
     }
     out += n;
-    out[-1] = static_cast<char>(' ' + ('-' - ' ') * minus);
+    out[-1] = sign_or_blank(negative);
     return out;
   }
   *out = '-';
-  return out + minus;
+  return out + (negative ? 1 : 0);
 }
 
 }  // namespace zeph::detail

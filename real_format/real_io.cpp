@@ -156,10 +156,9 @@ constexpr auto exponent_shapes = [] {
   return justified_fore(widened(item), size, a, e);
 }
 [[gnu::always_inline]] inline int justified_fore(float item, std::size_t size, field a, field e) {
-  const int exponent_field = detail::single_exponent_field(std::bit_cast<std::uint32_t>(item));
-  // Neither 0 nor all ones, as one unsigned comparison.
-  if (static_cast<unsigned>(exponent_field - 1) >= detail::single_field_mask - 1u) return 0;
-  return justified_fore(exponent_field - detail::single_bias, size, a, e);
+  const auto bits = std::bit_cast<std::uint32_t>(item);
+  if (!detail::normal_single(bits)) return 0;
+  return justified_fore(detail::single_exponent_field(bits) - detail::single_bias, size, a, e);
 }
 
 // The image right-justified in the target: built there under the Fore that
