@@ -23,6 +23,13 @@ if(ZEPH_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZEPH_SANITIZED)
   check_ipo_supported(RESULT zeph_ipo LANGUAGES CXX)
 endif()
 
+# The one warning set, in every build; ZEPH_WERROR (CI) only makes the
+# warnings errors.
+set(zeph_warnings -Wall -Wextra -Wpedantic)
+if(ZEPH_WERROR)
+  list(APPEND zeph_warnings -Werror)
+endif()
+
 # Gives one of the library's own targets its language level, warnings,
 # fault flags and optimisation.
 function(zeph_target_settings target)
@@ -31,14 +38,11 @@ function(zeph_target_settings target)
     return()
   endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE ${zeph_warnings})
   # One section per function and object, so that a program's link can drop
   # what it never reaches (--gc-sections).
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
-  endif()
-  if(ZEPH_WERROR)
-    target_compile_options(${target} PRIVATE -Wpedantic -Werror)
   endif()
   target_link_libraries(${target} PRIVATE zeph_faults)
   if(zeph_ipo)
