@@ -9,7 +9,9 @@ target_link_libraries(zeph INTERFACE zeph_real_format)
 target_compile_features(zeph INTERFACE cxx_std_20)
 target_sources(zeph INTERFACE FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/include FILES
   include/zeph/failure.hpp include/zeph/fault_scope.hpp include/zeph/image.hpp include/zeph/library.hpp
-  include/zeph/real_io.hpp include/zeph/text_io.hpp include/zeph/zeph.hpp)
+  include/zeph/real_io.hpp include/zeph/text_io.hpp include/zeph/zeph.hpp include/zeph/api.hpp)
+target_sources(zeph INTERFACE FILE_SET HEADERS BASE_DIRS ${PROJECT_BINARY_DIR}/include FILES
+  ${PROJECT_BINARY_DIR}/include/zeph/version.hpp)
 add_library(zeph::zeph ALIAS zeph)
 
 install(TARGETS zeph zeph_faults zeph_real_format zeph_image zeph_text_output zeph_runtime EXPORT zephTargets

@@ -58,7 +58,8 @@ function(zeph_library name)
   add_library(${name} STATIC ${ARGN})
   zeph_target_settings(${name})
   target_include_directories(${name}
-    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_library(${name}_internal INTERFACE)
   target_include_directories(${name}_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,5 +1,5 @@
 // Real-number output and item placement: the layout check, the widening
-// of each type to the image routine's input, and the three forms.
+// of each type to the image routine's input, and the four forms.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -215,6 +215,22 @@ void put_to_string(std::span<char> target, Item item, int aft, int exp) {
   }
 }
 
+// Built in place where the range holds any image of the layout, else in a
+// buffer of the call and copied only if it fits, so that a short range is
+// never written at all.
+template <class Item>
+std::to_chars_result bounded_image(char* first, char* last, Item item, int fore, int aft, int exp) {
+  const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
+  const std::size_t room = last > first ? static_cast<std::size_t>(last - first) : 0;
+  if (room >= (e > 0 ? exponent_image_room(f, a, e) : max_image_length))
+    return {first + set_image_real(widened(item), first, 0, f, a, e), std::errc{}};
+  std::array<char, max_image_length> image;
+  const std::size_t length = set_image_real(widened(item), image.data(), 0, f, a, e);
+  if (length > room) return {last, std::errc::value_too_large};
+  std::memcpy(first, image.data(), length);
+  return {first + length, std::errc{}};
+}
+
 // The placement rule, under the caller's hold of the lock.
 void place_on_one_line(text_afcb* record, count length) {
   const count limit = record->line_length;
@@ -251,6 +267,19 @@ void put(std::span<char> target, long double item, int aft, int exp) {
 }
 void put(std::span<char> target, extended_bits item, int aft, int exp) {
   put_to_string(target, item, aft, exp);
+}
+
+std::to_chars_result to_image(char* first, char* last, float item, int fore, int aft, int exp) {
+  return bounded_image(first, last, item, fore, aft, exp);
+}
+std::to_chars_result to_image(char* first, char* last, double item, int fore, int aft, int exp) {
+  return bounded_image(first, last, item, fore, aft, exp);
+}
+std::to_chars_result to_image(char* first, char* last, long double item, int fore, int aft, int exp) {
+  return bounded_image(first, last, item, fore, aft, exp);
+}
+std::to_chars_result to_image(char* first, char* last, extended_bits item, int fore, int aft, int exp) {
+  return bounded_image(first, last, item, fore, aft, exp);
 }
 
 // Placement and bytes under one hold of the file's lock and one check of

@@ -9,6 +9,7 @@
 #include <exception>
 #include <span>
 #include <string_view>
+#include <zeph/api.hpp>
 
 namespace zeph {
 

@@ -5,6 +5,8 @@
 // gives it, at the instruction that faulted.
 #pragma once
 
+#include <zeph/api.hpp>
+
 namespace zeph {
 
 /// Arms the constructing thread for its lifetime.

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <zeph/api.hpp>
 
 namespace zeph {
 
@@ -53,12 +54,12 @@ constexpr extended_bits to_extended_bits(float value) {
   constexpr std::uint64_t integer_bit = 1ull << 63;
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const auto sign = static_cast<std::uint16_t>(bits >> 31 != 0 ? sign_bit : 0);
-  const std::uint32_t field = bits >> 23 & 0xFF;
+  const std::uint32_t exponent_field = bits >> 23 & 0xFF;
   const std::uint64_t fraction = bits & 0x7FFFFF;
-  if (field == 0xFF)  // infinity, or NaN with its payload and quiet bit kept
+  if (exponent_field == 0xFF)  // infinity, or NaN with its payload and quiet bit kept
     return {static_cast<std::uint16_t>(sign | infinite), integer_bit | fraction << 40};
-  if (field != 0)
-    return {static_cast<std::uint16_t>(sign | (field + bias_change)), integer_bit | fraction << 40};
+  if (exponent_field != 0)
+    return {static_cast<std::uint16_t>(sign | (exponent_field + bias_change)), integer_bit | fraction << 40};
   if (fraction == 0) return {sign, 0};
   const int shift = std::countl_zero(fraction);  // a subnormal single is a normal extended
   return {static_cast<std::uint16_t>(sign | (63 - shift - 149 + 16383)), fraction << shift};

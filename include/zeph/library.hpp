@@ -5,6 +5,7 @@
 // other threads have stopped using the library's files.
 #pragma once
 
+#include <zeph/api.hpp>
 #include <zeph/text_io.hpp>
 
 namespace zeph {

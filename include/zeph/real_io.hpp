@@ -1,6 +1,7 @@
 // Output of real numbers under Fore, Aft and Exp: to a text file, to the
-// current output, and right-justified into a string, for float, double,
-// long double and an extended encoding alike. The image is built in a
+// current output, right-justified into a string, and into a bounded range
+// in the manner of to_chars, for float, double, long double and an
+// extended encoding alike. The image is built in a
 // buffer of the call and goes to the file as one item, placed on a line by
 // `check_on_one_line`; where the stream's own buffer has room for it, the
 // line is unbounded and the process has one thread, it is built there, with
@@ -16,9 +17,11 @@
 // them before other threads use them, or not at all.
 #pragma once
 
+#include <charconv>
 #include <concepts>
 #include <span>
 #include <string_view>
+#include <zeph/api.hpp>
 #include <zeph/image.hpp>
 #include <zeph/text_io.hpp>
 
@@ -62,16 +65,39 @@ void put(std::span<char> target, double item, int aft = default_aft, int exp = d
 void put(std::span<char> target, long double item, int aft = default_aft, int exp = default_exp);
 void put(std::span<char> target, extended_bits item, int aft = default_aft, int exp = default_exp);
 
+/// Writes the image of `item` into [first, last) as std::to_chars does,
+/// under Fore, Aft and Exp, and returns the end of the image with errc{}.
+/// When the image is longer than the range it returns {last,
+/// std::errc::value_too_large} and leaves the range as it was: nothing is
+/// ever written outside [first, last). That is the one outcome reported
+/// in the result; as in every form here, a Fore, Aft or Exp outside 0 to
+/// 255 raises constraint_error ("Fore N outside 0 .. 255"), and an
+/// unnormal extended encoding raises constraint_error "s-imgrea:561
+/// explicit raise", before anything is written. The image is the one put
+/// writes (see set_image_real in image.hpp, the unchecked primitive under
+/// it, for room and rounding). Takes no lock and touches nothing shared.
+std::to_chars_result to_image(char* first, char* last, float item, int fore = default_fore,
+                              int aft = default_aft, int exp = default_exp);
+std::to_chars_result to_image(char* first, char* last, double item, int fore = default_fore,
+                              int aft = default_aft, int exp = default_exp);
+std::to_chars_result to_image(char* first, char* last, long double item, int fore = default_fore,
+                              int aft = default_aft, int exp = default_exp);
+std::to_chars_result to_image(char* first, char* last, extended_bits item, int fore = default_fore,
+                              int aft = default_aft, int exp = default_exp);
+
 /// Integers have no real form and do not compile, rather than silently
 /// becoming a character or a real: write `put(file, static_cast<char>(n))`
 /// for a character, `put(file, static_cast<double>(n))` for a real. `char`
-/// keeps its own form on files (text_io.hpp) and has none into a string.
+/// keeps its own form on files (text_io.hpp) and has none into a string
+/// or a range.
 template <std::integral Integer, class... Layout>
 requires(!std::same_as<Integer, char>) void put(text_file file, Integer item, Layout... layout) = delete;
 template <std::integral Integer, class... Layout>
 requires(!std::same_as<Integer, char>) void put(Integer item, Layout... layout) = delete;
 template <std::integral Integer, class... Layout>
 void put(std::span<char> target, Integer item, Layout... layout) = delete;
+template <std::integral Integer, class... Layout>
+std::to_chars_result to_image(char* first, char* last, Integer item, Layout... layout) = delete;
 
 /// Places a finished item on `file` by `check_on_one_line`, then writes it.
 void put_item(text_file file, std::string_view item);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <zeph/api.hpp>
 
 namespace zeph {
 

@@ -1,6 +1,6 @@
 // The whole public interface of the library in one include: named failures,
-// faults as failures, text files, real-number output, and library start-up
-// and shutdown.
+// faults as failures, text files, real-number output, library start-up and
+// shutdown, and the version.
 #pragma once
 
 #include <zeph/failure.hpp>
@@ -9,3 +9,4 @@
 #include <zeph/library.hpp>
 #include <zeph/real_io.hpp>
 #include <zeph/text_io.hpp>
+#include <zeph/version.hpp>

@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
 for program in zeph-demo zeph-image; do test -x "$work/prefix/bin/$program"; done
 # Only the public headers are installed; the records and raise stay private.
 installed=$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')
-public="./zeph/failure.hpp ./zeph/fault_scope.hpp ./zeph/image.hpp ./zeph/library.hpp ./zeph/real_io.hpp ./zeph/text_io.hpp ./zeph/zeph.hpp "
+public="./zeph/api.hpp ./zeph/failure.hpp ./zeph/fault_scope.hpp ./zeph/image.hpp ./zeph/library.hpp ./zeph/real_io.hpp ./zeph/text_io.hpp ./zeph/version.hpp ./zeph/zeph.hpp "
 if [ "$installed" != "$public" ]; then
   echo "installed headers: $installed" >&2
   exit 1
