@@ -5,12 +5,13 @@
 
 namespace zeph::detail {
 
-bool divisor_is_zero(const ucontext_t&) { return true; }
-bool is_privileged_instruction(const ucontext_t&) { return false; }
-unsigned pending_fp_exceptions(const ucontext_t&) { return 0; }
-bool is_fp_stack_fault(const ucontext_t&) { return false; }
-std::uintptr_t interrupted_stack_pointer(const ucontext_t&) { return 0; }
+machine_state interrupted_state(const void*) { return {}; }
+bool divisor_is_zero(const machine_state&) { return true; }
+bool is_privileged_instruction(const machine_state&) { return false; }
+unsigned pending_fp_exceptions(const machine_state&) { return 0; }
+bool is_fp_stack_fault(const machine_state&) { return false; }
 void clear_alignment_check() {}
-void restore_fp_control(const ucontext_t&) {}
+void restore_fp_control(const machine_state&) {}
+std::optional<std::uint64_t> segment_base(bool) { return std::nullopt; }
 
 }  // namespace zeph::detail

@@ -3,8 +3,10 @@
 // process; it translates only processor faults of armed threads, picks the
 // kind of fault from the signal and the machine state, restores what the
 // interrupted code expects (signal mask, floating-point control, EFLAGS.AC)
-// and raises the failure. Everything else ends the process by the signal.
-// SIGPIPE keeps its default disposition, as console tools do.
+// and raises the failure. Every other signal goes on to the action that the
+// program had set before the handler was installed, as if the library were
+// not there. SIGPIPE keeps its default disposition, as console tools do.
+#include <pthread.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -23,6 +25,12 @@ namespace zeph::detail {
 namespace {
 
 constexpr std::array<int, 5> fault_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+// The actions in place before ours, by the signal's place in fault_signals:
+// written once, before our handler is installed, and only read after.
+std::array<struct sigaction, fault_signals.size()> previous_actions{};
+// A previous action with SA_RESETHAND is used once, then the default.
+std::array<std::atomic<bool>, fault_signals.size()> previous_used{};
 
 // Each armed thread's fault stack, 64 KiB: room for the handler and the
 // throw that leaves it, which never nests (a fault on the fault stack ends
@@ -75,7 +83,7 @@ fault_kind classify_access(std::uintptr_t address) {
   return erroneous ? fault_kind::erroneous_access : fault_kind::access_violation;
 }
 
-fault_kind classify_segv(const siginfo_t& info, const ucontext_t& context) {
+fault_kind classify_segv(const siginfo_t& info, const machine_state& context) {
   if (info.si_code == SI_KERNEL) {
     // A general-protection fault: a privileged instruction, or an access
     // through a non-canonical address (reported as address 0).
@@ -87,7 +95,7 @@ fault_kind classify_segv(const siginfo_t& info, const ucontext_t& context) {
   return classify_access(address);
 }
 
-fault_kind classify_fpe(const siginfo_t& info, const ucontext_t& context) {
+fault_kind classify_fpe(const siginfo_t& info, const machine_state& context) {
   const unsigned pending = pending_fp_exceptions(context);
   switch (info.si_code) {
     case FPE_INTDIV:
@@ -109,7 +117,7 @@ fault_kind classify_fpe(const siginfo_t& info, const ucontext_t& context) {
   }
 }
 
-fault_kind classify(int signal, const siginfo_t& info, const ucontext_t& context) {
+fault_kind classify(int signal, const siginfo_t& info, const machine_state& context) {
   switch (signal) {
     case SIGSEGV:
       return classify_segv(info, context);
@@ -128,12 +136,10 @@ fault_kind classify(int signal, const siginfo_t& info, const ucontext_t& context
   }
 }
 
-// The fault signals as a set, built in place: glibc keeps signal n in bit
-// n - 1 of the set's first word, and sigaddset would cost a symbol lookup
-// at start-up for what is five bits.
 sigset_t fault_signal_set() {
-  sigset_t set{};
-  for (int signal : fault_signals) set.__val[0] |= 1ul << (signal - 1);
+  sigset_t set;
+  (void)sigemptyset(&set);                                         // fails only for a bad pointer
+  for (int signal : fault_signals) (void)sigaddset(&set, signal);  // or a bad signal number
   return set;
 }
 
@@ -144,44 +150,95 @@ bool is_processor_fault(const siginfo_t& info) { return info.si_code > 0; }
 // The fault stack is in use only while a signal handler (this one, the
 // throw leaving it, or a handler of the program's own) runs, so a fault
 // interrupting code on it is a fault inside a handler.
-bool inside_handler(const ucontext_t& context) {
-  const std::uintptr_t sp = interrupted_stack_pointer(context);
+bool inside_handler(const machine_state& context) {
+  const auto sp = static_cast<std::uintptr_t>(context.stack_pointer);
   const auto low = reinterpret_cast<std::uintptr_t>(self.stack);
   return self.stack != nullptr && sp >= low && sp <= low + fault_stack_size;
 }
 
-// The default action again, and the signal raised again: it stays pending
-// while the handler runs (the handler blocks every fault signal) and ends
-// the process as soon as the handler returns, as it would have without us.
-void end_by_signal(int signal) {
+std::size_t slot_of(int signal) {
+  std::size_t slot = 0;
+  while (slot + 1 < fault_signals.size() && fault_signals[slot] != signal) ++slot;
+  return slot;
+}
+
+// The default action, and the signal raised again: it stays pending while
+// the handler runs (the handler blocks every fault signal) and takes its
+// default action as soon as the handler returns, as it would have without
+// us: the process ends, with a core where the signal gives one.
+void end_by_default(int signal) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
+  (void)sigemptyset(&default_action.sa_mask);
   (void)sigaction(signal, &default_action, nullptr);
   (void)::raise(signal);
 }
 
-void fault_handler(int signal, siginfo_t* info, void* context) {
-  // First of all: an alignment fault leaves EFLAGS.AC set in the handler,
-  // and any unaligned access in what follows would fault again.
-  clear_alignment_check();
-  auto& machine = *static_cast<ucontext_t*>(context);
-  if (!is_processor_fault(*info) || !self.armed || inside_handler(machine)) return end_by_signal(signal);
+// The previous handler runs under the mask its own action asks for, the
+// interrupted code's with its sa_mask and, unless SA_NODEFER, the signal.
+// Whatever it changes in the context takes effect when ours returns.
+void call_previous(const struct sigaction& previous, int signal, siginfo_t* info, void* context) {
+  sigset_t mask = static_cast<ucontext_t*>(context)->uc_sigmask;
+  (void)sigorset(&mask, &mask, &previous.sa_mask);
+  if ((previous.sa_flags & SA_NODEFER) == 0) (void)sigaddset(&mask, signal);
+  (void)pthread_sigmask(SIG_SETMASK, &mask, nullptr);  // fails only for a bad argument
+  if ((previous.sa_flags & SA_SIGINFO) != 0) {
+    previous.sa_sigaction(signal, info, context);
+  } else {
+    previous.sa_handler(signal);
+  }
+}
+
+// A signal that is not ours to translate goes to the action that was in
+// place before ours. An ignored signal stays ignored when it was sent; a
+// processor fault cannot be ignored (the instruction would fault again),
+// so the kernel's rule applies: the default action.
+void pass_on(int signal, siginfo_t* info, void* context) {
+  const std::size_t slot = slot_of(signal);
+  const struct sigaction& previous = previous_actions[slot];
+  // Under SA_RESETHAND the first delivery takes the action, later ones the default.
+  const bool reset = (previous.sa_flags & SA_RESETHAND) != 0 && previous_used[slot].exchange(true);
+  const bool handler = (previous.sa_flags & SA_SIGINFO) != 0 ||
+                       (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN);
+  if (!reset && handler) return call_previous(previous, signal, info, context);
+  if (!reset && previous.sa_handler == SIG_IGN && !is_processor_fault(*info)) return;
+  end_by_default(signal);
+}
+
+[[gnu::noinline]] void handle_fault(int signal, siginfo_t* info, void* context) {
+  const machine_state machine = interrupted_state(context);
+  if (!is_processor_fault(*info) || !self.armed || inside_handler(machine))
+    return pass_on(signal, info, context);
   // Classified with every fault signal still blocked: a fault while
   // classifying ends the process instead of entering the handler again.
   const fault_kind kind = classify(signal, *info, machine);
   if (kind == fault_kind::stack_overflow) stack_guard_release();
-  (void)sigprocmask(SIG_SETMASK, &machine.uc_sigmask, nullptr);  // fails only for a bad argument
+  // Fails only for a bad argument.
+  (void)pthread_sigmask(SIG_SETMASK, &static_cast<ucontext_t*>(context)->uc_sigmask, nullptr);
   restore_fp_control(machine);
   raise_fault(kind);
+}
+
+// First of all: an alignment fault leaves EFLAGS.AC set in the handler, and
+// any unaligned access in what follows would fault again. The entry has no
+// locals, so that nothing (a sanitizer's poisoning of a frame, say) comes
+// before the flag is cleared.
+void fault_handler(int signal, siginfo_t* info, void* context) {
+  clear_alignment_check();
+  handle_fault(signal, info, context);
 }
 
 }  // namespace
 
 const void* platform_fault_handler() { return reinterpret_cast<const void*>(&fault_handler); }
 
+// The previous actions are all read before the first of ours is in place,
+// so that the handler never meets one unread.
 void install_fault_handlers() {
   open_read_probe();
+  for (std::size_t slot = 0; slot < fault_signals.size(); ++slot) {
+    (void)sigaction(fault_signals[slot], nullptr, &previous_actions[slot]);  // fails only for a bad signal
+  }
   struct sigaction action {};
   action.sa_sigaction = &fault_handler;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;

@@ -25,12 +25,17 @@ namespace zeph {
 ///   a Windows stack guarantee stays for the thread's life); destroy
 ///   a scope in the thread that built it.
 ///
-/// A fault in a thread without a scope is not translated: the process ends
-/// by it, exactly as it would without the library. So does a fault inside
-/// the translation itself, and on POSIX a fault signal that another process
-/// sends (kill, sigqueue and their kin). On Windows only fault codes are
-/// translated (system errors and warnings: not a C++ throw, not an
-/// application's own code).
+/// A fault in a thread without a scope is not translated: it goes on as it
+/// would without the library. So does a fault inside the translation
+/// itself, and on Linux a fault signal that is sent (kill, sigqueue and
+/// their kin) or that interrupts a signal handler running on the fault
+/// stack. On Linux such a signal goes to the action the program set before
+/// the first scope installed the handlers (a handler of its own, called as
+/// its flags say; ignored, when it was sent; otherwise the default action,
+/// which ends the process by the signal). An action set after that replaces
+/// the library's handler. On Windows only fault codes are translated
+/// (system errors and warnings: not a C++ throw, not an application's own
+/// code).
 ///
 /// Translation needs the faulting code to be built for it: with the
 /// zeph::faults usage requirement (for GCC, -fnon-call-exceptions and

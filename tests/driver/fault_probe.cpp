@@ -116,10 +116,24 @@ void privileged() { asm volatile("hlt"); }
 void single_step() { asm volatile("pushfq\n\torl $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc"); }
 void breakpoint() { asm volatile("int3"); }
 
+using zeph::testing::own_handling;
+
 struct kind {
   const char* name;
   void (*provoke)();
+  void (*prepare)() = nullptr;  // before the library starts
 };
+
+void own_exits() { zeph::testing::handle_fault_signals_first(own_handling::exits); }
+void own_returns() { zeph::testing::handle_fault_signals_first(own_handling::returns); }
+void own_returns_once() { zeph::testing::handle_fault_signals_first(own_handling::returns_once); }
+void own_ignores() { zeph::testing::handle_fault_signals_first(own_handling::ignores); }
+void fault_on_the_fault_stack() { zeph::testing::fault_on_the_fault_stack(unmapped); }
+
+void sent_twice() {
+  zeph::testing::send_fault_signal();
+  zeph::testing::send_fault_signal();
+}
 
 constexpr kind kinds[] = {
     {"access-unaligned", access_unaligned},
@@ -141,9 +155,19 @@ constexpr kind kinds[] = {
     {"scoped-thread-divide", scoped_thread_divide},
     {"unscoped-thread-divide", unscoped_thread_divide},
     {"unscoped-thread-overflow", unscoped_thread_overflow},
-    {"on-fault-stack", [] { zeph::testing::fault_on_the_fault_stack(unmapped); }},
+    {"on-fault-stack", fault_on_the_fault_stack},
+    // The program's own handling, set before the library's.
+    {"own-exits-unscoped-thread", unscoped_thread_divide, own_exits},
+    {"own-exits-sent", zeph::testing::send_fault_signal, own_exits},
+    {"own-exits-on-fault-stack", fault_on_the_fault_stack, own_exits},
+    {"own-exits-scoped", int_divide, own_exits},
+    {"own-returns-sent", zeph::testing::send_fault_signal, own_returns},
+    {"own-returns-once-sent-twice", sent_twice, own_returns_once},
+    {"own-ignores-sent", zeph::testing::send_fault_signal, own_ignores},
+    {"own-ignores-unscoped-thread", unscoped_thread_divide, own_ignores},
 };
 
+const kind* chosen_kind = nullptr;
 void (*chosen)() = nullptr;
 std::uint32_t chosen_code = 0;
 
@@ -158,11 +182,15 @@ void routine() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (const auto& k : kinds) {
+    if (argc == 2 && std::strcmp(argv[1], k.name) == 0) chosen_kind = &k;
+  }
+  if (chosen_kind != nullptr) {
+    chosen = chosen_kind->provoke;
+    if (chosen_kind->prepare != nullptr) chosen_kind->prepare();
+  }
   zeph::fault_registration registration;
   zeph::initialize(&registration);
-  for (const auto& k : kinds) {
-    if (argc == 2 && std::strcmp(argv[1], k.name) == 0) chosen = k.provoke;
-  }
   if (argc == 3 && std::strcmp(argv[1], "raise") == 0) {
     if (const auto code = zeph::testing::parse_exception_code(argv[2])) {
       chosen_code = *code;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "fault_probe_platform.hpp"
 #include "provoke.hpp"
@@ -31,6 +32,38 @@ void fault_on_the_fault_stack(std::uintptr_t address) {
   sigaction(SIGUSR1, &action, nullptr);
   raise(SIGUSR1);
 }
+
+namespace {
+
+void say(const char* text) { (void)!write(2, text, std::strlen(text)); }
+
+void exits(int, siginfo_t* info, void*) {
+  say(info->si_code > 0 ? "[own handler: fault]" : "[own handler: sent]");
+  _exit(3);
+}
+
+void returns(int) { say("[own handler]"); }
+
+}  // namespace
+
+void handle_fault_signals_first(own_handling how) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  if (how == own_handling::exits) {
+    action.sa_sigaction = exits;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  } else if (how == own_handling::ignores) {
+    action.sa_handler = SIG_IGN;
+  } else {
+    action.sa_handler = returns;
+    action.sa_flags = how == own_handling::returns_once ? SA_RESETHAND : 0;
+  }
+  for (int signal : {SIGSEGV, SIGFPE}) {
+    if (sigaction(signal, &action, nullptr) != 0) std::abort();
+  }
+}
+
+void send_fault_signal() { raise(SIGSEGV); }
 
 std::optional<std::uint32_t> parse_exception_code(const char*) { return std::nullopt; }
 

@@ -21,6 +21,10 @@ std::uintptr_t page_below_readable() {
 
 void fault_on_the_fault_stack(std::uintptr_t) { std::exit(2); }
 
+void handle_fault_signals_first(own_handling) { std::exit(2); }
+
+void send_fault_signal() { std::exit(2); }
+
 std::optional<std::uint32_t> parse_exception_code(const char* text) {
   if (std::strncmp(text, "0x", 2) != 0 || text[2] == '\0') return std::nullopt;
   char* end = nullptr;

@@ -117,6 +117,39 @@ TEST(fault_probe, a_fault_on_the_fault_stack_ends_by_its_signal) {
   EXPECT_EQ(result.status, 128 + SIGSEGV);
 }
 
+// A program that handles fault signals itself before the library starts
+// keeps its handling for every signal that is not the library's: faults of
+// threads without a scope, signals sent, faults on the fault stack. A
+// fault of an armed thread is still the library's.
+TEST(fault_probe, the_programs_own_handling_set_before_the_library) {
+  if (testing::current_platform() != platform::posix) GTEST_SKIP() << "signal dispositions are POSIX";
+  struct row {
+    const char* kind;
+    const char* out;
+    const char* err;
+    int status;
+  };
+  const row rows[] = {
+      {"own-exits-unscoped-thread", " 3.49871E+01", "[own handler: fault]", 3},
+      {"own-exits-sent", " 3.49871E+01", "[own handler: sent]", 3},
+      {"own-exits-on-fault-stack", " 3.49871E+01", "[own handler: fault]", 3},
+      {"own-exits-scoped", " 3.49871E+01\n",
+       "[destructor]\nraised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO\n", 1},
+      {"own-returns-sent", " 3.49871E+01\n", "[own handler][destructor]", 0},
+      {"own-returns-once-sent-twice", " 3.49871E+01", "[own handler]", 128 + SIGSEGV},
+      {"own-ignores-sent", " 3.49871E+01\n", "[destructor]", 0},
+      // A processor fault cannot be ignored: the instruction would fault again.
+      {"own-ignores-unscoped-thread", " 3.49871E+01", "", 128 + SIGFPE},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.kind);
+    const auto result = testing::run_process({testing::program_path("zeph-fault-probe"), r.kind});
+    EXPECT_EQ(result.out, r.out);
+    EXPECT_EQ(result.err, r.err);
+    EXPECT_EQ(result.status, r.status);
+  }
+}
+
 TEST(fault_probe, unknown_kind_is_a_usage_error) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"meltdown"}, {"raise"}, {"raise", "12"}}) {
     std::vector<std::string> argv = {testing::program_path("zeph-fault-probe")};

@@ -51,7 +51,12 @@ std::string temp_file(const std::string& contents) {
   args.push_back(nullptr);
   std::vector<char*> env;
   std::vector<std::string> keep = options.env;
-  if (const char* asan = std::getenv("ASAN_OPTIONS")) keep.push_back(std::string("ASAN_OPTIONS=") + asan);
+  // A sanitizer's own fault handlers would be the programs' previous ones,
+  // which the library passes foreign signals to; the tests are of a
+  // program without them.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  keep.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                 ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
   if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) keep.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
   for (auto& entry : keep) env.push_back(entry.data());
   env.push_back(nullptr);
