@@ -31,28 +31,36 @@ struct x87 {
   }  // clears the sign, any encoding
 
   // The image is computed under the initial control word. A caller's other
-  // word (precision, rounding, masks) is given back with its status flags
+  // word (precision, rounding, masks) and its status flags are given back
   // when the scope ends, on return or while a failure propagates, so that
   // neither its rounding mode nor its unmasked exceptions touch the image
-  // and none of the image's flags reach it. Switching is slow, so it is
-  // done only when the words differ. MXCSR is never touched.
+  // and none of the image's flags reach it. Only the word and the flags are
+  // saved: the compiler may already hold values on the register stack when
+  // the scope begins, and a saved stack top or tag word given back at the
+  // end would leave phantom registers that overflow the stack a few calls
+  // later. The value passes through the scope so that no arithmetic on it
+  // comes before the word is set. Switching is slow, so it is done only
+  // when something differs. MXCSR is never touched.
   class unit_scope {
    public:
-    unit_scope() : switched_(control_word() != initial_control_word) {
-      if (switched_) {
-        asm volatile("fnstenv %0" : "=m"(environment_) : : "memory");
-        set_control_word(initial_control_word);
-      }
+    explicit unit_scope(long double& value) : control_(control_word()), status_(status_word()) {
+      if (control_ != initial_control_word) set_control_word(initial_control_word);
+      asm volatile("" : "+t"(value));
     }
     ~unit_scope() {
-      if (switched_) asm volatile("fldenv %0" : : "m"(environment_) : "memory");
+      const std::uint16_t flags = status_ & status_flag_bits;
+      if (control_ != initial_control_word) {
+        set_control_and_flags(control_, status_);
+      } else if ((status_word() & status_flag_bits) != flags) {
+        flags == 0 ? clear_status_flags() : set_control_and_flags(control_, status_);
+      }
     }
     unit_scope(const unit_scope&) = delete;
     unit_scope& operator=(const unit_scope&) = delete;
 
    private:
-    std::array<std::uint32_t, 7> environment_;  // the 28-byte protected-mode layout
-    bool switched_;
+    std::uint16_t control_;
+    std::uint16_t status_;
   };
 
   // Marks every register of the unit's stack empty; the control and status

@@ -39,7 +39,9 @@ struct software {
   static soft_extended abs(soft_extended value) {
     return {static_cast<std::uint16_t>(value.sign_exponent() & exponent_mask), value.significand()};
   }
-  struct unit_scope {};  // integer code: no floating-point state to prepare
+  struct unit_scope {  // integer code: no floating-point state to prepare
+    explicit unit_scope(const soft_extended&) {}
+  };
 
   static encoding decode(soft_extended value) {
     return {(value.sign_exponent() & sign_bit) != 0,

@@ -228,8 +228,8 @@ std::size_t full_image_body(typename A::real value, char* buffer, std::size_t fi
   if (bits.exponent_field != 0 && bits.exponent_field != exponent_mask &&
       (bits.significand & integer_bit) == 0)
     raise(failure_id::constraint_error, "s-imgrea:561 explicit raise");
-  [[maybe_unused]] const typename A::unit_scope
-      unit;  // the unit's state for this call, given back on every exit
+  // The unit's state for this call, given back on every exit.
+  [[maybe_unused]] const typename A::unit_scope unit(value);
   // floor(e x log10 2) from the binary exponent e: 78913 / 2^18 is log10 2
   // to nine places, exact enough over the whole exponent range.
   st.decimal_estimate = ((static_cast<int>(bits.exponent_field) - exponent_bias) * 78913) >> 18;

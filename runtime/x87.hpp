@@ -1,8 +1,10 @@
 // Control of the x87 unit: the initial state in which every image is
-// computed (64-bit significand, round to nearest, all exceptions masked).
-// Only for x86 builds.
+// computed (64-bit significand, round to nearest, all exceptions masked),
+// and the control and status words a caller's state lives in. Only for x86
+// builds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -29,6 +31,40 @@ inline std::uint16_t control_word() {
   std::uint16_t word;
   asm volatile("fnstcw %0" : "=m"(word));
   return word;
+}
+
+/// The status word's exception flags, stack-fault and summary bits: the
+/// part a caller owns. The rest (condition codes, the stack top) belongs to
+/// whatever code holds values on the register stack at the time.
+inline constexpr std::uint16_t status_flag_bits = 0x00FF;
+
+/// Reads the x87 status word.
+inline std::uint16_t status_word() {
+  std::uint16_t word;
+  asm volatile("fnstsw %0" : "=a"(word));
+  return word;
+}
+
+/// Clears the exception flags (and the summary and busy bits).
+inline void clear_status_flags() { asm volatile("fnclex" ::: "memory"); }
+
+/// Sets the control word and the status flags of `status` together. The
+/// stack top and tag word are kept as they are now: registers the compiler
+/// holds at this point stay valid, so this is safe in the middle of x87
+/// code. Restoring a whole saved environment would not be: it would bring
+/// back the stack of the moment it was saved.
+inline void set_control_and_flags(std::uint16_t control, std::uint16_t status) {
+  std::array<std::uint32_t, 7> environment;  // the 28-byte protected-mode layout
+  const auto flags = static_cast<std::uint16_t>(status & status_flag_bits);
+  asm volatile(
+      "fnstenv (%2)\n\t"
+      "movw %0, (%2)\n\t"
+      "andw $0xFF00, 4(%2)\n\t"
+      "orw %1, 4(%2)\n\t"
+      "fldenv (%2)"
+      :
+      : "r"(control), "r"(flags), "r"(environment.data())
+      : "memory");
 }
 
 }  // namespace zeph
