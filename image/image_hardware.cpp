@@ -39,20 +39,28 @@ struct x87 {
   // the scope begins, and a saved stack top or tag word given back at the
   // end would leave phantom registers that overflow the stack a few calls
   // later. The value passes through the scope so that no arithmetic on it
-  // comes before the word is set. Switching is slow, so it is done only
-  // when something differs. MXCSR is never touched.
+  // comes before the word is set. Loading a word is cheap, clearing flags
+  // dear and loading a whole environment dearer still, so each is done only
+  // where it is needed. MXCSR is never touched.
   class unit_scope {
    public:
     explicit unit_scope(long double& value) : control_(control_word()), status_(status_word()) {
-      if (control_ != initial_control_word) set_control_word(initial_control_word);
+      if (control_ != initial_control_word) {
+        // Masking everything cannot trap, unless a trap is already pending.
+        (status_ & summary_bit) != 0 ? set_control_word(initial_control_word)
+                                     : load_control_word(initial_control_word);
+      }
       asm volatile("" : "+t"(value));
     }
     ~unit_scope() {
-      const std::uint16_t flags = status_ & status_flag_bits;
-      if (control_ != initial_control_word) {
+      const auto flags = static_cast<std::uint16_t>(status_ & status_flag_bits);
+      if ((status_word() & status_flag_bits) == flags) {
+        if (control_ != initial_control_word) load_control_word(control_);
+      } else if (flags == 0) {
+        clear_status_flags();
+        if (control_ != initial_control_word) load_control_word(control_);
+      } else {
         set_control_and_flags(control_, status_);
-      } else if ((status_word() & status_flag_bits) != flags) {
-        flags == 0 ? clear_status_flags() : set_control_and_flags(control_, status_);
       }
     }
     unit_scope(const unit_scope&) = delete;

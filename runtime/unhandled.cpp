@@ -47,8 +47,11 @@ void pass_uncaught_failure() {
 
 // With no exception in flight, terminate because the heap refuses even one
 // byte is (as good as certainly) a std::bad_alloc that found no storage.
+// The call goes through a volatile pointer: a compiler may otherwise drop
+// a malloc whose block is only freed, and assume it succeeded.
 bool heap_refuses() {
-  void* probe = std::malloc(1);
+  static void* (*volatile const allocate)(std::size_t) = &std::malloc;
+  void* probe = allocate(1);
   std::free(probe);
   return probe == nullptr;
 }

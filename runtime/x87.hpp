@@ -26,6 +26,10 @@ inline void set_control_word(std::uint16_t word) {
   asm volatile("fnclex\n\tfldcw %0" : : "m"(word) : "memory");
 }
 
+/// Sets the x87 control word and nothing else; for words that mask at
+/// least every exception whose flag is raised, which then cannot trap.
+inline void load_control_word(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word) : "memory"); }
+
 /// Reads the x87 control word.
 inline std::uint16_t control_word() {
   std::uint16_t word;
@@ -37,6 +41,8 @@ inline std::uint16_t control_word() {
 /// part a caller owns. The rest (condition codes, the stack top) belongs to
 /// whatever code holds values on the register stack at the time.
 inline constexpr std::uint16_t status_flag_bits = 0x00FF;
+/// Set while a raised flag is unmasked: the next waiting instruction traps.
+inline constexpr std::uint16_t summary_bit = 0x0080;
 
 /// Reads the x87 status word.
 inline std::uint16_t status_word() {

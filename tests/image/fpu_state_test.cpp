@@ -112,21 +112,27 @@ TEST(fpu_state, the_callers_state_is_kept_and_no_byte_changes) {
          set_control_word(static_cast<std::uint16_t>((control_word() & ~0x0300) | 0x0200));
        }},
   };
+  // With no flag raised, and with the precision flag (masked everywhere)
+  // raised: the invalid operation of a signalling NaN is then the only
+  // flag the image must take back while the rest stays.
   for (const setting& s : settings) {
-    SCOPED_TRACE(s.name);
-    s.apply();
-    const std::uint16_t word = control_word();
-    const unsigned int mxcsr = _mm_getcsr();
-    EXPECT_EQ(images(), expected);
-    EXPECT_EQ(control_word(), word);
-    EXPECT_EQ(status_flags(), 0);
-    raise_in_the_routine();
-    EXPECT_EQ(control_word(), word);
-    EXPECT_EQ(status_flags(), 0);
-    EXPECT_EQ(_mm_getcsr(), mxcsr);
-    mask_all();
-    std::fesetround(FE_TONEAREST);
-    set_control_word(initial_control_word);
+    for (const std::uint16_t flags : {std::uint16_t{0}, std::uint16_t{0x0020}}) {
+      SCOPED_TRACE(::testing::Message() << s.name << ", flags 0x" << std::hex << flags);
+      s.apply();
+      set_status_flags(flags);
+      const std::uint16_t word = control_word();
+      const unsigned int mxcsr = _mm_getcsr();
+      EXPECT_EQ(images(), expected);
+      EXPECT_EQ(control_word(), word);
+      EXPECT_EQ(status_flags(), flags);
+      raise_in_the_routine();
+      EXPECT_EQ(control_word(), word);
+      EXPECT_EQ(status_flags(), flags);
+      EXPECT_EQ(_mm_getcsr(), mxcsr);
+      mask_all();
+      std::fesetround(FE_TONEAREST);
+      set_control_word(initial_control_word);
+    }
   }
 }
 

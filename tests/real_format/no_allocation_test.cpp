@@ -2,6 +2,7 @@
 // whole test binary, and the output calls run with the count watched.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <string>
@@ -14,10 +15,16 @@ extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
 extern "C" void* __libc_realloc(void* block, std::size_t size);
 
+// Atomics, not plain variables: a compiler that sees these change only in
+// this file's malloc may assume a call into another library (which reaches
+// that malloc through the dynamic linker) leaves them as they were, and
+// fold the count to its value before the call.
 namespace {
-bool counting = false;
-int allocations = 0;
-void note() { allocations += counting ? 1 : 0; }
+std::atomic<bool> counting = false;
+std::atomic<int> allocations = 0;
+void note() {
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace
 
 extern "C" void* malloc(std::size_t size) {
@@ -62,7 +69,7 @@ TEST(output_road, allocates_nothing) {
       put(std::span<char>(target), a, 30, 3);
       set_line_length(standard_output(), 300);
       put(a, 2, 200, 0);
-      EXPECT_EQ(allocations, 0);
+      EXPECT_EQ(allocations.load(), 0);
     }
     shutdown();
   }
@@ -70,10 +77,15 @@ TEST(output_road, allocates_nothing) {
   for (std::FILE* stream : streams) std::fclose(stream);
 }
 
+// The string's storage escapes through a volatile pointer: a compiler may
+// drop an allocation that nothing observes, and the count would be zero.
+const char* volatile seen_storage = nullptr;
+
 TEST(output_road, counter_sees_allocations) {
   counted watch;
   std::string heap(1000, 'x');
-  EXPECT_GT(allocations, 0);
+  seen_storage = heap.data();
+  EXPECT_GT(allocations.load(), 0);
 }
 
 }  // namespace
