@@ -32,19 +32,9 @@ constexpr bool normal_single(std::uint32_t bits) {
   return static_cast<unsigned>(single_exponent_field(bits) - 1) < single_field_mask - 1u;
 }
 
-/// Whether long double is this format, as on the x87.
-inline constexpr bool long_double_is_extended =
-    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
-
-/// The encoding of a long double of this format (bytes 0 to 7 hold the
-/// significand, 8 and 9 the sign and exponent), and back. Only where
-/// long_double_is_extended.
-inline extended_bits encoding_of(long double value) {
-  extended_bits bits;
-  std::memcpy(&bits.significand, &value, 8);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
-  return bits;
-}
+/// The encoding of a long double of this format, and back. Only where
+/// long_double_is_extended (image.hpp).
+inline extended_bits encoding_of(long double value) { return to_extended_bits(value); }
 
 /// The same for a long double argument, as the x87 has just stored it: the
 /// sign and exponent are read by a load of their own two bytes, where the

@@ -12,8 +12,6 @@ std::size_t set_image_real(long double value, char* buffer, std::size_t fill, fi
   return detail::set_image_hardware(value, buffer, fill, fore, aft, exp);
 }
 
-extended_bits to_extended_bits(long double value) { return detail::encoding_of(value); }
-
 std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp) {
   return detail::float_path_image(value, buffer, fill, fore, aft, exp, detail::full_image_hardware_encoding);

@@ -71,7 +71,7 @@ soft_extended to_soft(long double value) {
 
 }  // namespace
 
-extended_bits to_extended_bits(long double value) {
+extended_bits detail::rounded_extended_bits(long double value) {
   const soft_extended soft = to_soft(value);
   return {soft.sign_exponent(), soft.significand()};
 }

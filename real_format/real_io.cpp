@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <zeph/failure.hpp>
 #include <zeph/real_io.hpp>
 
@@ -41,12 +42,23 @@ field checked(int value, std::string_view name) {
   return static_cast<field>(value);
 }
 
-// What the image routine takes for each type, with no rounding: a float in
-// integer code, a double as the long double that holds it exactly.
+// What the image routine takes for each type: its extended encoding, found
+// in integer code (a float and a double exactly, a long double as
+// to_extended_bits gives it), so that no item passes through the x87 on its
+// way in.
 extended_bits widened(float item) { return to_extended_bits(item); }
-long double widened(double item) { return item; }
-long double widened(long double item) { return item; }
+extended_bits widened(double item) { return to_extended_bits(item); }
 extended_bits widened(extended_bits item) { return item; }
+// A long double argument is in memory, stored there by the x87: its top
+// two bytes are read on their own, as a wider load would wait for that
+// store to retire.
+extended_bits widened(const long double& item) {
+  if constexpr (detail::long_double_is_extended) {
+    return detail::encoding_of_argument(item);
+  } else {
+    return to_extended_bits(item);
+  }
+}
 
 // The longest image of an exponent form under any parameters.
 constexpr std::size_t longest_exponent_image = exponent_image_room(255, 255, 255);
@@ -81,11 +93,12 @@ template <std::size_t room, class Value>
 template <class Item>
 void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
   const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
-  if (put_in_place(record_of(file), widened(item), f, a, e)) return;
+  const extended_bits value = widened(item);
+  if (put_in_place(record_of(file), value, f, a, e)) return;
   if (e > 0) {
-    put_through_buffer<longest_exponent_image>(file, widened(item), f, a, e);
+    put_through_buffer<longest_exponent_image>(file, value, f, a, e);
   } else {
-    put_through_buffer<max_image_length>(file, widened(item), f, a, e);
+    put_through_buffer<max_image_length>(file, value, f, a, e);
   }
 }
 
@@ -149,12 +162,6 @@ constexpr auto exponent_shapes = [] {
     return 0;
   return justified_fore(exponent_field - detail::exponent_bias, size, a, e);
 }
-[[gnu::always_inline]] inline int justified_fore(long double item, std::size_t size, field a, field e) {
-  return justified_fore(to_extended_bits(item), size, a, e);
-}
-[[gnu::always_inline]] inline int justified_fore(double item, std::size_t size, field a, field e) {
-  return justified_fore(widened(item), size, a, e);
-}
 [[gnu::always_inline]] inline int justified_fore(float item, std::size_t size, field a, field e) {
   const auto bits = std::bit_cast<std::uint32_t>(item);
   if (!detail::normal_single(bits)) return 0;
@@ -203,15 +210,22 @@ template <std::size_t room, class Item>
   image_at(target.data(), item, static_cast<field>(fore), a, e);
 }
 
-// Each item goes as it comes and is widened only for the image, so that a
-// float's road is decided from its own bits.
+// A float goes as it comes, so that its road is decided from its own bits;
+// every other item is widened once, for both the Fore and the image.
 template <class Item>
 void put_to_string(std::span<char> target, Item item, int aft, int exp) {
   const field a = checked(aft, "Aft"), e = checked(exp, "Exp");
+  const auto value = [item] {
+    if constexpr (std::is_same_v<Item, float>) {
+      return item;
+    } else {
+      return widened(item);
+    }
+  }();
   if (e > 0) {
-    put_into<longest_exponent_image>(target, item, a, e);
+    put_into<longest_exponent_image>(target, value, a, e);
   } else {
-    put_into<max_image_length>(target, item, a, e);
+    put_into<max_image_length>(target, value, a, e);
   }
 }
 

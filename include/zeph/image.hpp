@@ -11,6 +11,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <zeph/api.hpp>
 
 namespace zeph {
@@ -45,29 +47,73 @@ struct extended_bits {
   std::uint64_t significand = 0;
 };
 
+namespace detail {
+
+/// The extended encoding of a value of a binary interchange format
+/// narrower than the extended one (a sign bit, `exponent_bits`, then
+/// `fraction_bits`, in `Bits`), exactly: the fraction moves up under the
+/// explicit integer bit, the exponent field takes the extended bias, and a
+/// subnormal becomes a normal extended value, whose exponent range is far
+/// wider. An infinity or NaN keeps its payload and quiet bit.
+template <int exponent_bits, int fraction_bits, class Bits>
+constexpr extended_bits widen_binary(Bits bits) {
+  constexpr std::uint16_t sign_bit = 0x8000, infinite = 0x7FFF;
+  constexpr int field_mask = (1 << exponent_bits) - 1, bias = field_mask >> 1;
+  constexpr int bias_change = 16383 - bias, align = 63 - fraction_bits;
+  constexpr std::uint64_t integer_bit = 1ull << 63;
+  const auto sign = static_cast<std::uint16_t>(bits >> (exponent_bits + fraction_bits) != 0 ? sign_bit : 0);
+  const int field = static_cast<int>(bits >> fraction_bits) & field_mask;
+  const std::uint64_t fraction = bits & ((Bits{1} << fraction_bits) - 1);
+  if (field == field_mask)
+    return {static_cast<std::uint16_t>(sign | infinite), integer_bit | fraction << align};
+  if (field != 0)
+    return {static_cast<std::uint16_t>(sign | (field + bias_change)), integer_bit | fraction << align};
+  if (fraction == 0) return {sign, 0};
+  // A subnormal is fraction x 2^(1 - bias - fraction_bits); shifted up by
+  // `shift` its top bit is the integer bit.
+  const int shift = std::countl_zero(fraction);
+  return {static_cast<std::uint16_t>(sign | (bias_change + 1 + align - shift)), fraction << shift};
+}
+
+/// Whether long double is the extended format itself (the x87's), whose
+/// first ten bytes are the encoding: significand, then sign and exponent.
+inline constexpr bool long_double_is_extended =
+    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
+
+/// to_extended_bits of a long double of another format, out of line:
+/// binary128 is rounded to a 64-bit significand, ties to even, in integer
+/// code; narrower formats convert exactly.
+extended_bits rounded_extended_bits(long double value);
+
+}  // namespace detail
+
 /// The extended encoding of a single-precision value, exactly, in integer
 /// code: the same on every platform. Inline, as it is on the path of every
-/// float image.
+/// float image. A NaN keeps its payload and quiet bit.
 constexpr extended_bits to_extended_bits(float value) {
-  constexpr std::uint16_t sign_bit = 0x8000, infinite = 0x7FFF;
-  constexpr int bias_change = 16383 - 127;
-  constexpr std::uint64_t integer_bit = 1ull << 63;
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const auto sign = static_cast<std::uint16_t>(bits >> 31 != 0 ? sign_bit : 0);
-  const std::uint32_t exponent_field = bits >> 23 & 0xFF;
-  const std::uint64_t fraction = bits & 0x7FFFFF;
-  if (exponent_field == 0xFF)  // infinity, or NaN with its payload and quiet bit kept
-    return {static_cast<std::uint16_t>(sign | infinite), integer_bit | fraction << 40};
-  if (exponent_field != 0)
-    return {static_cast<std::uint16_t>(sign | (exponent_field + bias_change)), integer_bit | fraction << 40};
-  if (fraction == 0) return {sign, 0};
-  const int shift = std::countl_zero(fraction);  // a subnormal single is a normal extended
-  return {static_cast<std::uint16_t>(sign | (63 - shift - 149 + 16383)), fraction << shift};
+  return detail::widen_binary<8, 23>(std::bit_cast<std::uint32_t>(value));
 }
-/// The extended encoding of `value`: exact where long double is the
-/// extended format or double; where it is wider it is rounded to a 64-bit
-/// significand, ties to even.
-extended_bits to_extended_bits(long double value);
+
+/// The same for a double, exactly, in integer code: no floating-point
+/// instruction, state or flag is involved, whatever the platform.
+constexpr extended_bits to_extended_bits(double value) {
+  return detail::widen_binary<11, 52>(std::bit_cast<std::uint64_t>(value));
+}
+
+/// The extended encoding of `value`: where long double is the extended
+/// format, its bytes, copied; where it is wider (binary128) it is rounded
+/// to a 64-bit significand, ties to even, in integer code, whatever the
+/// caller's rounding mode; where it is narrower, exact.
+inline extended_bits to_extended_bits(long double value) {
+  if constexpr (detail::long_double_is_extended) {
+    extended_bits bits;
+    std::memcpy(&bits.significand, &value, sizeof bits.significand);
+    std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, sizeof bits.sign_exponent);
+    return bits;
+  } else {
+    return detail::rounded_extended_bits(value);
+  }
+}
 
 /// The image of the value that `value` encodes, as the long double form.
 /// Normals, zeros, denormals and pseudo-denormals give the images of their
