@@ -51,25 +51,60 @@ function(zeph_target_settings target)
   endif()
 endfunction()
 
-# A library of the system: public headers from include/, its private
-# headers beside its sources, and the private headers of the libraries
-# below it through zeph_internal_<name> (never installed).
+# The public headers, for every target that compiles against them: the
+# sources' and the generated ones in the build tree, the installed ones
+# after installation.
+add_library(zeph_public_headers INTERFACE)
+target_include_directories(zeph_public_headers INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+# The private headers of a folder: <name>_headers carries only the folder,
+# for the layers' own objects; <name>_internal adds the library the tree
+# links (zeph_tree), for programs and tests. Never installed.
+function(zeph_private_headers name)
+  add_library(${name}_headers INTERFACE)
+  target_include_directories(${name}_headers INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${name}_internal INTERFACE)
+  target_link_libraries(${name}_internal INTERFACE ${name}_headers zeph_tree)
+endfunction()
+
+# A layer of the one library: an object library whose objects go into
+# zeph (see cmake/library.cmake). Every object is position-independent, so
+# that the archive links into shared libraries, and hidden but for the
+# entries marked ZEPH_API, so that the shared library exports those alone.
 function(zeph_library name)
+  add_library(${name} OBJECT ${ARGN})
+  zeph_target_settings(${name})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PUBLIC zeph_public_headers)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  zeph_private_headers(${name})
+  set_property(GLOBAL APPEND PROPERTY zeph_layers ${name})
+endfunction()
+
+# A library of the build tree over the one library (the program frame):
+# an archive with private headers of its own.
+function(zeph_tree_library name)
   add_library(${name} STATIC ${ARGN})
   zeph_target_settings(${name})
-  target_include_directories(${name}
-    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
-      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
-    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  add_library(${name}_internal INTERFACE)
-  target_include_directories(${name}_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC zeph_tree)
+  zeph_private_headers(${name})
   target_link_libraries(${name}_internal INTERFACE ${name})
 endfunction()
 
-# Links `target` to the private headers of lower libraries, in the build
-# tree only.
+# Links `target` to the private headers of other folders, in the build tree
+# only: a layer takes the headers alone (its objects are in the library
+# already), everything else the library with them.
 function(zeph_uses_internals target)
+  get_target_property(type ${target} TYPE)
+  set(suffix internal)
+  if(type STREQUAL "OBJECT_LIBRARY")
+    set(suffix headers)
+  endif()
   foreach(library IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:${library}_internal>)
+    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:${library}_${suffix}>)
   endforeach()
 endfunction()

@@ -48,10 +48,10 @@ struct exception_occurrence {
 };
 
 /// The identity record of `id`.
-const exception_data& data_of(failure_id id);
+ZEPH_API const exception_data& data_of(failure_id id);
 
 /// Base of every named failure: `catch (const zeph::failure&)` takes them all.
-class failure : public std::exception {
+class ZEPH_API failure : public std::exception {
  public:
   explicit failure(const exception_occurrence& occurrence);
   failure(const failure&) = default;
@@ -69,7 +69,7 @@ class failure : public std::exception {
 };
 
 /// Base of the eight input-output failures: catches any one of them.
-class io_failure : public failure {
+class ZEPH_API io_failure : public failure {
   using failure::failure;
 };
 
@@ -79,7 +79,7 @@ constexpr bool is_io(failure_id id) { return id >= failure_id::status_error; }
 
 /// The C++ type of one named failure, for catching exactly that failure.
 template <failure_id Id>
-class named_failure final : public std::conditional_t<detail::is_io(Id), io_failure, failure> {
+class ZEPH_API named_failure final : public std::conditional_t<detail::is_io(Id), io_failure, failure> {
  public:
   using base = std::conditional_t<detail::is_io(Id), io_failure, failure>;
   using base::base;
@@ -100,13 +100,14 @@ using data_error = named_failure<failure_id::data_error>;
 using layout_error = named_failure<failure_id::layout_error>;
 
 /// Builds the occurrence of `id` with `message` (first 200 characters kept).
-exception_occurrence make_occurrence(failure_id id, std::string_view message);
+ZEPH_API exception_occurrence make_occurrence(failure_id id, std::string_view message);
 
 /// Room for the longest "raised NAME : message" text.
 inline constexpr std::size_t max_failure_text = 256;
 
 /// Writes "raised NAME" and, when there is a message, " : message";
 /// returns the number of characters written.
-std::size_t format_failure(const exception_occurrence& occurrence, std::span<char, max_failure_text> out);
+ZEPH_API std::size_t format_failure(const exception_occurrence& occurrence,
+                                    std::span<char, max_failure_text> out);
 
 }  // namespace zeph

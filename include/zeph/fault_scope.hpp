@@ -41,7 +41,7 @@ namespace zeph {
 /// zeph::faults usage requirement (for GCC, -fnon-call-exceptions and
 /// -fstack-check), so that a failure can leave a faulting instruction.
 /// The library's own code is built that way.
-class fault_scope {
+class ZEPH_API fault_scope {
  public:
   fault_scope();
   ~fault_scope();

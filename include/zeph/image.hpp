@@ -121,8 +121,8 @@ inline extended_bits to_extended_bits(long double value) {
 /// infinities and NaN for every other encoding, pseudo-infinities included.
 /// An unnormal (exponent field neither zero nor all ones, integer bit
 /// clear) raises constraint_error "s-imgrea:561 explicit raise".
-std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
-                           field exp);
+ZEPH_API std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, field fore,
+                                    field aft, field exp);
 
 /// Writes the image of `value` at buffer[fill] onward and returns the
 /// index after its last character, so that with fill 0 the result is the
@@ -136,12 +136,12 @@ std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, 
 /// masks) and status flags are restored; MXCSR is left as found. The
 /// software path, and the integer path that serves the values of the
 /// single-precision binades on both, touch no floating-point state.
-std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
-                           field exp);
+ZEPH_API std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
+                                    field exp);
 
 /// Decimal digits of `value` at buffer[fill] onward, most significant
 /// first and without leading zeros; returns the index after the last.
-std::size_t set_image_unsigned(std::uint32_t value, char* buffer, std::size_t fill);
-std::size_t set_image_long_long_unsigned(std::uint64_t value, char* buffer, std::size_t fill);
+ZEPH_API std::size_t set_image_unsigned(std::uint32_t value, char* buffer, std::size_t fill);
+ZEPH_API std::size_t set_image_long_long_unsigned(std::uint64_t value, char* buffer, std::size_t fill);
 
 }  // namespace zeph

@@ -11,11 +11,11 @@
 namespace zeph {
 
 /// Starts the library over `streams`; does nothing while a run is active.
-void library_start_up(const standard_streams& streams = {});
+ZEPH_API void library_start_up(const standard_streams& streams = {});
 
 /// Closes every open file (completing unfinished lines); a second call in
 /// the same run does nothing. Raises program_error if a file cannot close.
-void library_shutdown();
+ZEPH_API void library_shutdown();
 
 /// Runs start-up for a scope and shutdown at its end. A failure of that
 /// shutdown is never dropped: the destructor writes its report to standard
@@ -24,7 +24,7 @@ void library_shutdown();
 /// later exit handlers or destructors. To handle such a failure instead,
 /// call `library_shutdown` before the guard ends; the guard then has
 /// nothing left to do.
-class library_guard {
+class ZEPH_API library_guard {
  public:
   explicit library_guard(const standard_streams& streams = {}) { library_start_up(streams); }
   ~library_guard();

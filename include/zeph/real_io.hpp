@@ -29,9 +29,9 @@ namespace zeph {
 
 /// The layout defaults, read at the moment of each call that leaves a
 /// parameter out, and checked then like a parameter given.
-inline int default_fore = 2;
-inline int default_aft = 5;
-inline int default_exp = 3;
+ZEPH_API inline int default_fore = 2;
+ZEPH_API inline int default_aft = 5;
+ZEPH_API inline int default_exp = 3;
 
 // Every form takes Fore, Aft and Exp as int and checks them before anything
 // else: a value outside 0 to 255 raises constraint_error with the message
@@ -44,26 +44,28 @@ inline int default_exp = 3;
 // is encoded.
 
 /// Writes the image of `item` on `file`.
-void put(text_file file, float item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
-void put(text_file file, double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
-void put(text_file file, long double item, int fore = default_fore, int aft = default_aft,
-         int exp = default_exp);
-void put(text_file file, extended_bits item, int fore = default_fore, int aft = default_aft,
-         int exp = default_exp);
+ZEPH_API void put(text_file file, float item, int fore = default_fore, int aft = default_aft,
+                  int exp = default_exp);
+ZEPH_API void put(text_file file, double item, int fore = default_fore, int aft = default_aft,
+                  int exp = default_exp);
+ZEPH_API void put(text_file file, long double item, int fore = default_fore, int aft = default_aft,
+                  int exp = default_exp);
+ZEPH_API void put(text_file file, extended_bits item, int fore = default_fore, int aft = default_aft,
+                  int exp = default_exp);
 
 /// Writes the image of `item` on the current output.
-void put(float item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
-void put(double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
-void put(long double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
-void put(extended_bits item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put(float item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put(double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put(long double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put(extended_bits item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
 
 /// Fills all of `target` with the image, right-justified with blanks (no
 /// Fore). An image longer than `target` fails with layout_error and leaves
 /// `target` unchanged.
-void put(std::span<char> target, float item, int aft = default_aft, int exp = default_exp);
-void put(std::span<char> target, double item, int aft = default_aft, int exp = default_exp);
-void put(std::span<char> target, long double item, int aft = default_aft, int exp = default_exp);
-void put(std::span<char> target, extended_bits item, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put(std::span<char> target, float item, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put(std::span<char> target, double item, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put(std::span<char> target, long double item, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put(std::span<char> target, extended_bits item, int aft = default_aft, int exp = default_exp);
 
 /// Writes the image of `item` into [first, last) as std::to_chars does,
 /// under Fore, Aft and Exp, and returns the end of the image with errc{}.
@@ -76,14 +78,14 @@ void put(std::span<char> target, extended_bits item, int aft = default_aft, int 
 /// explicit raise", before anything is written. The image is the one put
 /// writes (see set_image_real in image.hpp, the unchecked primitive under
 /// it, for room and rounding). Takes no lock and touches nothing shared.
-std::to_chars_result to_image(char* first, char* last, float item, int fore = default_fore,
-                              int aft = default_aft, int exp = default_exp);
-std::to_chars_result to_image(char* first, char* last, double item, int fore = default_fore,
-                              int aft = default_aft, int exp = default_exp);
-std::to_chars_result to_image(char* first, char* last, long double item, int fore = default_fore,
-                              int aft = default_aft, int exp = default_exp);
-std::to_chars_result to_image(char* first, char* last, extended_bits item, int fore = default_fore,
-                              int aft = default_aft, int exp = default_exp);
+ZEPH_API std::to_chars_result to_image(char* first, char* last, float item, int fore = default_fore,
+                                       int aft = default_aft, int exp = default_exp);
+ZEPH_API std::to_chars_result to_image(char* first, char* last, double item, int fore = default_fore,
+                                       int aft = default_aft, int exp = default_exp);
+ZEPH_API std::to_chars_result to_image(char* first, char* last, long double item, int fore = default_fore,
+                                       int aft = default_aft, int exp = default_exp);
+ZEPH_API std::to_chars_result to_image(char* first, char* last, extended_bits item, int fore = default_fore,
+                                       int aft = default_aft, int exp = default_exp);
 
 /// Integers have no real form and do not compile, rather than silently
 /// becoming a character or a real: write `put(file, static_cast<char>(n))`
@@ -100,10 +102,10 @@ template <std::integral Integer, class... Layout>
 std::to_chars_result to_image(char* first, char* last, Integer item, Layout... layout) = delete;
 
 /// Places a finished item on `file` by `check_on_one_line`, then writes it.
-void put_item(text_file file, std::string_view item);
+ZEPH_API void put_item(text_file file, std::string_view item);
 
 /// The placement rule: fails when the line length is bounded and shorter
 /// than `length`; starts a new line when the item would pass the line end.
-void check_on_one_line(text_file file, count length);
+ZEPH_API void check_on_one_line(text_file file, count length);
 
 }  // namespace zeph

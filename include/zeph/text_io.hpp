@@ -67,14 +67,14 @@ struct standard_streams {
 };
 
 /// The standard files, fixed for the whole run.
-text_file standard_input();
-text_file standard_output();
-text_file standard_error();
+ZEPH_API text_file standard_input();
+ZEPH_API text_file standard_output();
+ZEPH_API text_file standard_error();
 
 /// The file used by every output operation without a file argument.
-text_file current_output();
+ZEPH_API text_file current_output();
 /// Makes an open output file the current output.
-void set_output(text_file file);
+ZEPH_API void set_output(text_file file);
 
 /// Options for a text file over a stream of the caller's own.
 struct stream_options {
@@ -89,7 +89,7 @@ struct stream_options {
 /// it. A stream already under an open file where either refuses sharing
 /// (the standard files share theirs) fails with use_error and changes
 /// nothing.
-text_file open_text_file(std::FILE* stream, const stream_options& options = {});
+ZEPH_API text_file open_text_file(std::FILE* stream, const stream_options& options = {});
 
 /// Closes `file` (completing an unfinished last line) and nulls the handle.
 /// The file is closed whatever fails, with every kind of buffering: when
@@ -98,7 +98,7 @@ text_file open_text_file(std::FILE* stream, const stream_options& options = {});
 /// released, the file leaves the open files and the handle is null before
 /// the first of those failures is raised. So no handle is left to a file
 /// half closed, and a close is never worth retrying.
-void close(text_file& file);
+ZEPH_API void close(text_file& file);
 
 /// Owns an open file and closes it when destroyed, like a unique_ptr does
 /// its object; it converts to the file, so every operation takes it.
@@ -107,7 +107,7 @@ void close(text_file& file);
 /// down, the failure report ("raised NAME : message" between two line
 /// feeds, or that of a failing shutdown instead) goes to standard error,
 /// and the process ends with exit status 1.
-class unique_text_file {
+class ZEPH_API unique_text_file {
  public:
   unique_text_file() noexcept = default;
   explicit unique_text_file(text_file file) noexcept : file_(file) {}
@@ -133,53 +133,53 @@ class unique_text_file {
 };
 
 /// Writes one character; it is not inspected and counts as one column.
-void put(text_file file, char item);
-void put(char item);
+ZEPH_API void put(text_file file, char item);
+ZEPH_API void put(char item);
 /// Writes a string: in one write on an unbounded line, else by characters.
-void put(text_file file, std::string_view item);
-void put(std::string_view item);
+ZEPH_API void put(text_file file, std::string_view item);
+ZEPH_API void put(std::string_view item);
 
 /// Writes `spacing` line terminators (with page terminators as the page
 /// length requires) and returns to column 1.
-void new_line(text_file file, positive_count spacing = 1);
-void new_line(positive_count spacing = 1);
+ZEPH_API void new_line(text_file file, positive_count spacing = 1);
+ZEPH_API void new_line(positive_count spacing = 1);
 
 /// The counters of an open file.
-count col(text_file file);
-count col();
-count line(text_file file);
-count line();
-count page(text_file file);
-count page();
+ZEPH_API count col(text_file file);
+ZEPH_API count col();
+ZEPH_API count line(text_file file);
+ZEPH_API count line();
+ZEPH_API count page(text_file file);
+ZEPH_API count page();
 
 /// The limits of an open output file; 0 (unbounded) means no limit.
-count line_length(text_file file);
-count line_length();
-count page_length(text_file file);
-count page_length();
-void set_line_length(text_file file, count to);
-void set_line_length(count to);
-void set_page_length(text_file file, count to);
-void set_page_length(count to);
+ZEPH_API count line_length(text_file file);
+ZEPH_API count line_length();
+ZEPH_API count page_length(text_file file);
+ZEPH_API count page_length();
+ZEPH_API void set_line_length(text_file file, count to);
+ZEPH_API void set_line_length(count to);
+ZEPH_API void set_page_length(text_file file, count to);
+ZEPH_API void set_page_length(count to);
 
 /// The mode of an open file.
-file_mode mode(text_file file);
+ZEPH_API file_mode mode(text_file file);
 
 /// The name an open file was opened with; "*stdin", "*stdout" and
 /// "*stderr" for the standard files.
-std::string_view name(text_file file);
+ZEPH_API std::string_view name(text_file file);
 
 /// Flushes an open output file's stream.
-void flush(text_file file);
-void flush();
+ZEPH_API void flush(text_file file);
+ZEPH_API void flush();
 
 /// The buffering of an open file's stream; start-up makes standard output
 /// and standard error unbuffered. With no `buffer` the C library chooses
 /// one, except that a stream already made unbuffered keeps its one-byte
 /// buffer: give such a stream a buffer, which must then outlive every use
 /// of the stream.
-void make_unbuffered(text_file file);
-void make_line_buffered(text_file file, std::size_t buffer_size, char* buffer = nullptr);
-void make_buffered(text_file file, std::size_t buffer_size, char* buffer = nullptr);
+ZEPH_API void make_unbuffered(text_file file);
+ZEPH_API void make_line_buffered(text_file file, std::size_t buffer_size, char* buffer = nullptr);
+ZEPH_API void make_buffered(text_file file, std::size_t buffer_size, char* buffer = nullptr);
 
 }  // namespace zeph
