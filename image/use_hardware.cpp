@@ -7,6 +7,10 @@
 
 namespace zeph {
 
+// Declared for every build, as the header's inline widening names it: here
+// long double is the extended format, and its encoding needs no rounding.
+extended_bits detail::rounded_extended_bits(long double value) { return to_extended_bits(value); }
+
 std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
                            field exp) {
   return detail::set_image_hardware(value, buffer, fill, fore, aft, exp);

@@ -83,7 +83,7 @@ inline constexpr bool long_double_is_extended =
 /// to_extended_bits of a long double of another format, out of line:
 /// binary128 is rounded to a 64-bit significand, ties to even, in integer
 /// code; narrower formats convert exactly.
-extended_bits rounded_extended_bits(long double value);
+ZEPH_API extended_bits rounded_extended_bits(long double value);
 
 }  // namespace detail
 

@@ -104,9 +104,9 @@ LD_LIBRARY_PATH="$shared/lib" run "$work/by-shared-pkg-config" > "$work/by-share
 cmp "$work/expected" "$work/by-shared-pkg-config.out"
 
 # Exports: the public entries and the failures' type information only,
-# never an internal (zeph::detail, an anonymous namespace, a record).
+# never an internal (an anonymous namespace, a record, the raise).
 exports "$library" | c++filt > "$work/shared-exports.txt"
-if grep -E 'zeph::detail|anonymous namespace|afcb|zeph::raise' "$work/shared-exports.txt" > "$work/internal-exports.txt"; then
+if grep -E 'anonymous namespace|afcb|zeph::raise' "$work/shared-exports.txt" > "$work/internal-exports.txt"; then
   fail "internals exported: $(tr '\n' ' ' < "$work/internal-exports.txt")"
 fi
 # The archive in a user's shared library adds no symbol that the shared
@@ -124,6 +124,14 @@ if command -v clang++ > /dev/null && command -v jq > /dev/null; then
   [ "$(wc -l < "$work/entries.txt")" -ge 70 ] || fail "only $(wc -l < "$work/entries.txt") entries found"
   comm -23 "$work/entries.txt" "$work/shared-exports.mangled" > "$work/unexported.txt"
   [ ! -s "$work/unexported.txt" ] || fail "entries not exported (mark them ZEPH_API): $(c++filt < "$work/unexported.txt" | tr '\n' ' ')"
+  # And no other function of the library's: each exported function of
+  # namespace zeph is an entry (a constructor or destructor in any of its
+  # variants).
+  readelf --dyn-syms -W "$library" | awk '$4 == "FUNC" && $7 != "UND" && $5 != "LOCAL" { print $8 }' |
+    grep '4zeph' | sed -E 's/C2E/C1E/; s/D[02]E/D1E/' | sort -u > "$work/exported-functions.txt"
+  sed -E 's/C2E/C1E/; s/D[02]E/D1E/' "$work/entries.txt" | sort -u > "$work/entry-forms.txt"
+  comm -23 "$work/exported-functions.txt" "$work/entry-forms.txt" > "$work/extra-exports.txt"
+  [ ! -s "$work/extra-exports.txt" ] || fail "exported but not an entry: $(c++filt < "$work/extra-exports.txt" | tr '\n' ' ')"
   jq -r --arg want unmarked -f "$source/entries.jq" "$work/declarations.json" | sort -u > "$work/unmarked.txt"
   [ ! -s "$work/unmarked.txt" ] || fail "inline variables not marked ZEPH_API: $(tr '\n' ' ' < "$work/unmarked.txt")"
 else
