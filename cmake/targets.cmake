@@ -70,13 +70,19 @@ function(zeph_private_headers name)
 endfunction()
 
 # A layer of the one library: an object library whose objects go into
-# zeph (see cmake/library.cmake). Every object is position-independent, so
-# that the archive links into shared libraries, and hidden but for the
-# entries marked ZEPH_API, so that the shared library exports those alone.
+# zeph (see cmake/library.cmake). The objects are position-independent
+# unless an archive is asked for without (CMAKE_POSITION_INDEPENDENT_CODE
+# OFF), so that the archive links into shared libraries, and hidden but for
+# the entries marked ZEPH_API, so that the shared library exports those
+# alone.
+set(zeph_pic ON)
+if(DEFINED CMAKE_POSITION_INDEPENDENT_CODE AND NOT BUILD_SHARED_LIBS)
+  set(zeph_pic ${CMAKE_POSITION_INDEPENDENT_CODE})
+endif()
 function(zeph_library name)
   add_library(${name} OBJECT ${ARGN})
   zeph_target_settings(${name})
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ${zeph_pic} CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PUBLIC zeph_public_headers)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
