@@ -126,11 +126,15 @@ ZEPH_API std::size_t set_image_real(extended_bits value, char* buffer, std::size
 
 /// Writes the image of `value` at buffer[fill] onward and returns the
 /// index after its last character, so that with fill 0 the result is the
-/// image's length. The caller provides the room (see max_image_length).
-/// The layout parameters are fields, 0 to 255 by their type; the put forms
-/// of real_io.hpp take int and check it. The caller's floating-point state
-/// never changes a byte of the image and is given back as it was: on the
-/// x87 path the image is computed under its own control word (64-bit
+/// image's length. This is the unchecked primitive: it takes no end and
+/// writes the whole image, so the caller provides the room (see
+/// max_image_length and exponent_image_room), and the layout parameters
+/// are fields, 0 to 255 by their type, so an int converts modulo 256. The
+/// checked forms are in real_io.hpp: put, and to_image, which writes into
+/// a bounded range and reports a range too short.
+///
+/// The caller's floating-point state never changes a byte of the image and
+/// is given back as it was: on the x87 path the image is computed under its own control word (64-bit
 /// precision, to nearest, every exception masked), and on return, and while
 /// a failure propagates, the caller's control word (precision, rounding,
 /// masks) and status flags are restored; MXCSR is left as found. The
