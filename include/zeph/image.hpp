@@ -134,12 +134,13 @@ ZEPH_API std::size_t set_image_real(extended_bits value, char* buffer, std::size
 /// a bounded range and reports a range too short.
 ///
 /// The caller's floating-point state never changes a byte of the image and
-/// is given back as it was: on the x87 path the image is computed under its own control word (64-bit
-/// precision, to nearest, every exception masked), and on return, and while
-/// a failure propagates, the caller's control word (precision, rounding,
-/// masks) and status flags are restored; MXCSR is left as found. The
-/// software path, and the integer path that serves the values of the
-/// single-precision binades on both, touch no floating-point state.
+/// is given back as it was: on the x87 path the image is computed under its
+/// own control word (64-bit precision, to nearest, every exception masked),
+/// and on return, and while a failure propagates, the caller's control word
+/// (precision, rounding, masks) and status flags are restored; MXCSR is
+/// left as found. The software path, and the integer path that serves the
+/// values of the single-precision binades on both, touch no floating-point
+/// state.
 ZEPH_API std::size_t set_image_real(long double value, char* buffer, std::size_t fill, field fore, field aft,
                                     field exp);
 
