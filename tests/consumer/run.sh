@@ -16,6 +16,10 @@ emulator=("$@")
 tree_options=()
 if [ -n "$toolchain" ]; then tree_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain"); fi
 warnings=(-Wall -Wextra -Wconversion -Werror)
+# The build's own flags (a standard library chosen by -stdlib, say) come
+# as CXXFLAGS, which CMake also takes for every configuration below.
+read -r -a flags <<< "${CXXFLAGS:-}"
+warnings+=("${flags[@]}")
 rm -rf "$work"
 mkdir -p "$work"
 printf ' 3.49871E+01\n34.987    -0.3\n1.50\nAft 300 outside 0 .. 255\n' > "$work/expected"
@@ -118,7 +122,7 @@ exports "$work/libuser.so" | grep '4zeph' | comm -23 - "$work/shared-exports.man
 # Every entry that the public headers declare for the library to define is
 # exported: the declarations come from clang's view of the headers.
 if command -v clang++ > /dev/null && command -v jq > /dev/null; then
-  printf '#include <zeph/zeph.hpp>\n' | clang++ -std=c++20 -x c++ -fsyntax-only -I"$shared/include" \
+  printf '#include <zeph/zeph.hpp>\n' | clang++ -std=c++20 -x c++ -fsyntax-only -I"$shared/include" "${flags[@]}" \
     -Xclang -ast-dump=json -Xclang -ast-dump-filter=zeph:: - > "$work/declarations.json"
   jq -r --arg want functions -f "$source/entries.jq" "$work/declarations.json" | sort -u > "$work/entries.txt"
   [ "$(wc -l < "$work/entries.txt")" -ge 70 ] || fail "only $(wc -l < "$work/entries.txt") entries found"
