@@ -45,6 +45,11 @@ libraries=$(cd "$static/lib" && find . -name '*.a' -o -name '*.so*' | sort | tr 
 [ "$libraries" == "./libzeph.a " ] || fail "installed libraries: $libraries"
 test -f "$static/lib/pkgconfig/zeph.pc" && test -f "$static/lib/pkgconfig/zeph-faults.pc"
 test -f "$static/share/man/man1/zeph-image.1"
+# The version macros are the package's version.
+version=$(sed -n 's/^#define ZEPH_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' "$static/include/zeph/version.hpp" |
+  paste -sd .)
+[ "$version" == "$(PKG_CONFIG_PATH="$static/lib/pkgconfig" pkg-config --modversion zeph)" ] ||
+  fail "version.hpp gives $version"
 test -f "$static/share/bash-completion/completions/zeph-image"
 
 # Configures and builds the consumer against an installed package; prints
