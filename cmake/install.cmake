@@ -12,7 +12,7 @@ install(TARGETS zeph zeph_faults EXPORT zephTargets
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(zeph_programs)
   install(TARGETS zeph-demo zeph-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES tools/image/zeph-image.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/tools/image/zeph-image.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES tools/image/zeph-image.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME zeph-image)
 endif()

@@ -20,7 +20,7 @@ namespace {
 // A message that starts with the place of its case.
 message at(const place& where) {
   message line;
-  if (!where.file.empty()) line << where.file << ": ";
+  if (!where.file.empty()) line << escaped{where.file} << ": ";
   line << where.kind << " " << where.index;
   return line;
 }
@@ -70,15 +70,20 @@ words split(std::string_view line) {
   return found;
 }
 
-// The common line of bulk input, a single-precision bit pattern alone,
-// goes straight to the image routine. A single-precision value is always a
-// normal encoding, so the routine cannot fail, and its image is at most
-// 3 x 255 + 2 characters. The bytes are those of run_case.
-bool fast_line(std::string_view line, const layout& shape) {
-  std::uint32_t bits;
-  if (shape.width >= 0 || !single_bits_line(line, bits)) return false;
+// The common lines of bulk input, a single-precision bit pattern or a
+// plain decimal read as single precision, alone, go straight to the image
+// routine. A single-precision value is always a normal encoding, so the
+// routine cannot fail, and its image is at most 3 x 255 + 2 characters.
+// The bytes are those of run_case.
+bool fast_line(std::string_view line, const layout& shape, precision type) {
+  if (shape.width >= 0) return false;
   float single;
-  std::memcpy(&single, &bits, sizeof single);
+  std::uint32_t bits;
+  if (single_bits_line(line, bits)) {
+    std::memcpy(&single, &bits, sizeof single);
+  } else if (type != precision::single || !single_decimal_line(line, single)) {
+    return false;
+  }
   char* at = output_room(3 * 255 + 3);
   const std::size_t length = set_image_real(to_extended_bits(single), at, 0, static_cast<field>(shape.fore),
                                             static_cast<field>(shape.aft), static_cast<field>(shape.exp));
@@ -87,11 +92,12 @@ bool fast_line(std::string_view line, const layout& shape) {
   return true;
 }
 
-// A blank line is no case: it gives no output line.
-bool run_line(std::string_view line, layout shape, bool extended, const place& where) {
+// A blank line and a comment, whose first word starts with "#", are no
+// cases: they give no output line.
+bool run_line(std::string_view line, layout shape, precision type, const place& where) {
   const words found = split(line);
   const auto& word = found.word;
-  if (found.size == 0) return true;
+  if (found.size == 0 || word[0].starts_with('#')) return true;
   if (found.size != 1 && found.size != 4) {
     (at(where) << ": expected VALUE or VALUE FORE AFT EXP").send();
     return fail_case();
@@ -107,7 +113,7 @@ bool run_line(std::string_view line, layout shape, bool extended, const place& w
       *fields[i] = static_cast<int>(*number);
     }
   }
-  return run_case(word[0], shape, extended, where);
+  return run_case(word[0], shape, type, where);
 }
 
 constexpr std::size_t block = std::size_t{1} << 16;
@@ -120,8 +126,8 @@ std::array<char, block + max_line_length + 1> line_buffer;
 // skipped, so the buffer never holds more than a block and one line.
 class line_reader {
  public:
-  line_reader(std::string_view file, const layout& shape, bool extended)
-      : file_(file), shape_(shape), extended_(extended) {}
+  line_reader(std::string_view file, const layout& shape, precision type)
+      : file_(file), shape_(shape), type_(type) {}
 
   // Takes the lines that `got` more bytes, read into room(), complete.
   void take(std::size_t got) {
@@ -151,7 +157,7 @@ class line_reader {
   const char* next_line(const char*& start, const char* end) {
     constexpr std::size_t pattern = 10;
     while (!skipping_ && static_cast<std::size_t>(end - start) > pattern && start[pattern] == '\n' &&
-           fast_line({start, pattern}, shape_)) {
+           fast_line({start, pattern}, shape_, type_)) {
       ++number_;
       start += pattern + 1;
     }
@@ -162,8 +168,8 @@ class line_reader {
     if (skipping_) return;
     const place where{file_, "line", ++number_};
     if (text.size() > max_line_length) return too_long(where);
-    if (fast_line(text, shape_)) return;
-    ok_ = run_line(text, shape_, extended_, where) && ok_;
+    if (fast_line(text, shape_, type_)) return;
+    ok_ = run_line(text, shape_, type_, where) && ok_;
   }
 
   void too_long(const place& where) {
@@ -185,7 +191,7 @@ class line_reader {
 
   std::string_view file_;
   layout shape_;
-  bool extended_;
+  precision type_;
   std::size_t kept_ = 0;
   long number_ = 0;
   bool skipping_ = false;  // within a line already failed as too long
@@ -194,9 +200,9 @@ class line_reader {
 
 }  // namespace
 
-bool run_case(std::string_view text, const layout& shape, bool extended, const place& where) {
+bool run_case(std::string_view text, const layout& shape, precision type, const place& where) {
   value_error error;
-  const auto v = parse_value(text, extended, error);
+  const auto v = parse_value(text, type, error);
   if (!v) {
     message line = at(where);
     line << ": " << error.reason;
@@ -207,15 +213,52 @@ bool run_case(std::string_view text, const layout& shape, bool extended, const p
   try {
     write_image(*v, shape);
   } catch (const failure& raised) {
-    std::array<char, max_failure_text> text;
-    (at(where) << ": " << std::string_view(text.data(), format_failure(raised.occurrence(), text))).send();
+    report_failure(raised, where);
+    explain_failure(raised.occurrence(), text, *v, shape, where);
     return fail_case();
   }
   end_line();
-  return true;
+  return warn_of_range(text, *v, where);
 }
 
-bool run_lines(const char* path, const layout& shape, bool extended) {
+void report_failure(const failure& raised, const place& where) {
+  std::array<char, max_failure_text> text;
+  (at(where) << ": " << std::string_view(text.data(), format_failure(raised.occurrence(), text))).send();
+}
+
+void explain_failure(const exception_occurrence& occurrence, std::string_view text, const value& v,
+                     const layout& shape, const place& where) {
+  if (occurrence.id == &data_of(failure_id::layout_error) && shape.width >= 0) {
+    std::array<char, max_image_length> image;
+    const std::size_t needed = set_image_real(v.bits, image.data(), 0, 1, static_cast<field>(shape.aft),
+                                              static_cast<field>(shape.exp));
+    (at(where) << ": the image needs " << static_cast<long>(needed) << " characters; --width is "
+               << static_cast<long>(shape.width))
+        .send();
+  }
+  if (occurrence.id == &data_of(failure_id::constraint_error)) explain_unnormal(text, v, where);
+}
+
+void explain_unnormal(std::string_view text, const value& v, const place& where) {
+  const int field = v.bits.sign_exponent & 0x7FFF;
+  if (field == 0 || field == 0x7FFF || (v.bits.significand >> 63) != 0) return;
+  (at(where) << ": " << quoted{text}
+             << " is an unnormal (exponent field neither 0 nor all ones, integer bit clear), which has no image")
+      .send();
+}
+
+bool warn_of_range(std::string_view text, const value& v, const place& where) {
+  if (v.fit == range::inside) return true;
+  message line = at(where);
+  line << ": warning: " << quoted{text};
+  if (v.fit == range::overflow) line << " is beyond the range of " << name_of(v.type) << ": read as infinity";
+  if (v.fit == range::underflow) line << " is too small for " << name_of(v.type) << ": read as zero";
+  line.send();
+  return false;
+}
+
+
+bool run_lines(const char* path, const layout& shape, precision type) {
   const bool standard = std::string_view(path) == "-";
   const std::string_view name = standard ? std::string_view() : path;
   const open_result opened = standard ? open_result{standard_input_handle(), 0} : open_input(path);
@@ -223,7 +266,7 @@ bool run_lines(const char* path, const layout& shape, bool extended) {
     (message() << "cannot open " << quoted{name} << ": " << error_text(opened.error)).send();
     return false;
   }
-  line_reader reader(name, shape, extended);
+  line_reader reader(name, shape, type);
   for (;;) {
     flush_output();  // the reader may wait for more input: show what is done
     const read_result got = read_input(opened.handle, reader.room());

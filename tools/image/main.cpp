@@ -1,4 +1,4 @@
-// zeph-image: the image of any single-precision or extended value under
+// zeph-image: the image of any single, double or extended value under
 // any Fore, Aft and Exp, from the command line or a line at a time from
 // files and standard input. Exit status 0 when every case succeeded, 1 when
 // any failed or the tool itself failed, 2 on a usage error.
@@ -24,20 +24,23 @@ using zeph::tool::message;
 
 constexpr std::string_view usage =
     "Usage: zeph-image [OPTION...] [VALUE | - ...]\n"
-    "       zeph-image --table [--extended] VALUE\n"
+    "       zeph-image --table [--double | --extended] VALUE\n"
     "       zeph-image -h | --help | -V | --version\n"
     "\n"
     "Prints the image of each VALUE under Fore (characters before the point),\n"
     "Aft (digits after it) and Exp (exponent width, 0 for none), one line each.\n"
     "Each FILE of --file, and '-' (standard input), gives cases a line each:\n"
-    "'VALUE' or 'VALUE FORE AFT EXP'; blank lines are skipped. With no VALUE\n"
-    "and no FILE, cases come from standard input. Sources run in the order\n"
-    "given. A failing case gives an empty line and a message on standard error.\n"
+    "'VALUE' or 'VALUE FORE AFT EXP'; blank lines, and lines whose first word\n"
+    "starts with '#', are skipped. With no VALUE and no FILE, cases come from\n"
+    "standard input. Sources run in the order given. A failing case gives an\n"
+    "empty line and a message on standard error.\n"
     "\n"
-    "VALUE is a decimal (34.98715, -1e-5, .5), inf, -inf or nan, read as the\n"
-    "nearest single-precision value (extended with --extended); or 0x with 8 hex\n"
-    "digits (single-precision bits) or 20 hex digits (extended bits: sign and\n"
-    "exponent, then the significand with its integer bit).\n"
+    "VALUE is a decimal (34.98715, -1e-5, .5), a hexadecimal float (0x1p4,\n"
+    "-0x1.8p-3), inf, -inf or nan, read as the nearest single-precision value\n"
+    "(double with --double, extended with --extended); or 0x with 8 hex digits\n"
+    "(single-precision bits), 16 (double-precision bits) or 20 (extended bits:\n"
+    "sign and exponent, then the significand with its integer bit). A value\n"
+    "out of its type's range gives its image (infinity or zero) and a warning.\n"
     "\n"
     "  -f, --file FILE              read cases from FILE ('-': standard input);\n"
     "                               may be given several times\n"
@@ -45,27 +48,37 @@ constexpr std::string_view usage =
     "                               layout, 0 to 255 (defaults 2, 5, 3)\n"
     "      --width W                right-justify into W characters (1 to 5190);\n"
     "                               not with --fore\n"
+    "      --double                 read decimals as double-precision values\n"
     "      --extended               read decimals as extended values\n"
     "      --table                  bits, exact value and a grid of layouts;\n"
     "                               not with --fore, --aft, --exp or --width\n"
     "  -h, --help                   show this help\n"
     "  -V, --version                show the version\n"
+    "Long options may be shortened to any prefix that names only one.\n"
     "\n"
     "Exit status: 0 when every case succeeded; 1 when any case or table layout\n"
-    "failed, an input could not be read, output could not be written\n"
-    "('zeph-image: write error: ...') or the tool failed; 2 on a usage error.\n"
+    "failed or a value was out of range, an input could not be read, output\n"
+    "could not be written ('zeph-image: write error: ...') or the tool failed;\n"
+    "2 on a usage error.\n"
     "\n"
     "Examples:\n"
     "  zeph-image 34.98715                 ->  3.49871E+01\n"
     "  zeph-image --aft 3 --exp 0 0x420BF2D7  -> 34.987\n"
     "  printf '1.5 3 2 0\\n' | zeph-image  ->   1.50\n";
 
+constexpr std::string_view version_tail =
+    "\n"
+    "Copyright (C) 2026 the Zeph authors\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 bool run(const zeph::tool::options& o) {
-  if (o.table) return zeph::tool::run_table(o.operands.front().text, o.extended, o.operands.front().index);
+  if (o.table) return zeph::tool::run_table(o.operands.front().text, o.type, o.operands.front().index);
   bool ok = true;
   for (const auto& item : o.operands) {
-    ok = (item.lines ? zeph::tool::run_lines(item.text, o.shape, o.extended)
-                     : zeph::tool::run_case(item.text, o.shape, o.extended, {{}, "argument", item.index})) &&
+    ok = (item.lines ? zeph::tool::run_lines(item.text, o.shape, o.type)
+                     : zeph::tool::run_case(item.text, o.shape, o.type, {{}, "argument", item.index})) &&
          ok;
   }
   return ok;
@@ -84,9 +97,9 @@ int run_tool(int argc, char** argv) {
     if (o.help) {
       zeph::tool::write_output(usage);
     } else {
-      zeph::tool::write_output("zeph-image ");
+      zeph::tool::write_output("zeph-image (Zeph) ");
       zeph::tool::write_output(zeph::version);
-      zeph::tool::write_output("\n");
+      zeph::tool::write_output(version_tail);
     }
     zeph::tool::flush_output();
     return 0;

@@ -1,6 +1,7 @@
-// Options are long ("--fore 3", "--fore=3") or short ("-f FILE", "-fFILE");
-// an argument that reads as a number or a special ("-1.5", "-inf") is a
-// value, and "-" alone is standard input.
+// Options are long ("--fore 3", "--fore=3", or any unambiguous prefix:
+// "--fo 3") or short ("-f FILE", "-fFILE"); an argument that reads as a
+// number or a special ("-1.5", "-inf") is a value, and "-" alone is
+// standard input.
 #include "options.hpp"
 
 #include <array>
@@ -12,7 +13,7 @@
 namespace zeph::tool {
 namespace {
 
-enum class key { help, version, file, fore, aft, exp, width, extended, table };
+enum class key { help, version, file, fore, aft, exp, width, double_precision, extended, table };
 
 struct option_spec {
   std::string_view name;
@@ -21,7 +22,7 @@ struct option_spec {
   key which;
 };
 
-constexpr std::array<option_spec, 9> specs = {{
+constexpr std::array<option_spec, 10> specs = {{
     {"help", 'h', false, key::help},
     {"version", 'V', false, key::version},
     {"file", 'f', true, key::file},
@@ -29,13 +30,14 @@ constexpr std::array<option_spec, 9> specs = {{
     {"aft", 0, true, key::aft},
     {"exp", 0, true, key::exp},
     {"width", 0, true, key::width},
+    {"double", 0, false, key::double_precision},
     {"extended", 0, false, key::extended},
     {"table", 0, false, key::table},
 }};
 
 // What was given, for the checks of options that do not go together.
 struct given {
-  bool fore = false, aft = false, exp = false, width = false;
+  bool fore = false, aft = false, exp = false, width = false, double_precision = false, extended = false;
 };
 
 [[noreturn]] void refuse(std::string what) { throw usage_error{std::move(what)}; }
@@ -63,8 +65,11 @@ void apply(const option_spec& spec, const char* text, int index, options& o, giv
     case key::version:
       o.version = true;
       break;
+    case key::double_precision:
+      o.type = precision::double_precision, g.double_precision = true;
+      break;
     case key::extended:
-      o.extended = true;
+      o.type = precision::extended, g.extended = true;
       break;
     case key::table:
       o.table = true;
@@ -87,11 +92,26 @@ void apply(const option_spec& spec, const char* text, int index, options& o, giv
   }
 }
 
-const option_spec* find(std::string_view name, char letter) {
+const option_spec* find_short(char letter) {
   for (const auto& spec : specs) {
-    if (letter != 0 ? spec.letter == letter : spec.name == name) return &spec;
+    if (spec.letter == letter) return &spec;
   }
   return nullptr;
+}
+
+// The option that `name` names: itself, or the one option it begins.
+const option_spec* find_long(std::string_view name) {
+  const option_spec* found = nullptr;
+  int matches = 0;
+  std::string candidates;
+  for (const auto& spec : specs) {
+    if (spec.name == name) return &spec;
+    if (name.empty() || !spec.name.starts_with(name)) continue;
+    candidates += " '--" + std::string(spec.name) + "'";
+    found = &spec, ++matches;
+  }
+  if (matches > 1) refuse("option '--" + std::string(name) + "' is ambiguous; possibilities:" + candidates);
+  return found;
 }
 
 // Takes the option at argv[i] (and its value, which may be the next
@@ -101,7 +121,7 @@ int take_option(int argc, char** argv, int i, options& o, given& g) {
   const bool is_long = arg.starts_with("--");
   const std::size_t equals = is_long ? arg.find('=') : std::string_view::npos;
   const std::string_view name = is_long ? arg.substr(2, equals == arg.npos ? arg.npos : equals - 2) : arg;
-  const option_spec* spec = is_long ? find(name, 0) : find({}, arg[1]);
+  const option_spec* spec = is_long ? find_long(name) : find_short(arg[1]);
   const bool attached = is_long ? equals != arg.npos : arg.size() > 2;
   if (spec == nullptr || (!is_long && attached && !spec->takes_value)) {
     refuse("unknown option '" + std::string(is_long ? arg.substr(0, equals) : arg) + "'");
@@ -132,6 +152,7 @@ void check(const options& o, const given& g) {
     }
   }
   if (g.fore && g.width) refuse("--fore does not apply with --width, which right-justifies without Fore");
+  if (g.double_precision && g.extended) refuse("--double does not apply with --extended: a value has one type");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct operand {
 
 struct options {
   layout shape;
-  bool extended = false;
+  precision type = precision::single;
   bool table = false;
   bool help = false;
   bool version = false;

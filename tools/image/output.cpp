@@ -42,9 +42,9 @@ void write_output(std::string_view text) {
 void flush_output() {
   const std::size_t size = std::exchange(used, 0);
   if (size != 0 && std::fwrite(pending.data(), 1, size, stdout) != size) {
-    raise(failure_id::device_error, std::strerror(errno));
+    raise(failure_id::device_error, std::strerror(write_error(errno)));
   }
-  if (std::fflush(stdout) != 0) raise(failure_id::device_error, std::strerror(errno));
+  if (std::fflush(stdout) != 0) raise(failure_id::device_error, std::strerror(write_error(errno)));
 }
 
 message& message::operator<<(std::string_view text) {
@@ -60,8 +60,25 @@ message& message::operator<<(long number) {
   return *this << std::string_view(digits, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+message& message::operator<<(escaped text) {
+  constexpr std::string_view hex = "0123456789abcdef";
+  for (const char c : text.text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E) {
+      const char code[] = {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+      *this << std::string_view(code, sizeof code);
+    } else if (c == '\\' || c == '\'') {
+      const char code[] = {'\\', c};
+      *this << std::string_view(code, sizeof code);
+    } else {
+      *this << std::string_view(&c, 1);
+    }
+  }
+  return *this;
+}
+
 message& message::operator<<(quoted text) {
-  *this << "'" << text.text.substr(0, quote_length);
+  *this << "'" << escaped{text.text.substr(0, quote_length)};
   if (text.text.size() > quote_length) *this << "...";
   return *this << "'";
 }

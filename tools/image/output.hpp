@@ -26,9 +26,22 @@ void write_output(std::string_view text);
 /// message is the system's reason.
 void flush_output();
 
+/// The error number to report for a write to standard output that the C
+/// library refused with `error`: the same one for the same cause on every
+/// system (a pipe closed at its other end is EPIPE). One file per platform.
+int write_error(int error);
+
 /// A bounded quotation of `text`: its first 40 characters, then "...",
-/// between single quotes.
+/// between single quotes. Each byte outside printable ASCII is written as
+/// \xHH (lower-case hex), and a backslash or single quote with a
+/// backslash before it, so that no control character reaches a terminal
+/// and the quotation ends where it seems to.
 struct quoted {
+  std::string_view text;
+};
+
+/// `text` whole, its bytes escaped as in a quotation: for file names.
+struct escaped {
   std::string_view text;
 };
 
@@ -38,6 +51,7 @@ class message {
   message& operator<<(std::string_view text);
   message& operator<<(long number);
   message& operator<<(quoted text);
+  message& operator<<(escaped text);
   /// Writes the line with one call; if standard error refuses it, nothing
   /// is left to tell.
   void send();

@@ -23,9 +23,12 @@ constexpr int last_aft = 6;
 constexpr int last_exp = 3;
 
 std::string bits_of(const value& v) {
-  char text[40];
-  if (v.single) {
-    std::snprintf(text, sizeof text, "0x%08X (single precision)", v.single_bits);
+  char text[48];
+  const auto encoding = static_cast<unsigned long long>(v.encoding);
+  if (v.type == precision::single) {
+    std::snprintf(text, sizeof text, "0x%08llX (single precision)", encoding);
+  } else if (v.type == precision::double_precision) {
+    std::snprintf(text, sizeof text, "0x%016llX (double precision)", encoding);
   } else {
     std::snprintf(text, sizeof text, "0x%04X%016llX (extended)", v.bits.sign_exponent,
                   static_cast<unsigned long long>(v.bits.significand));
@@ -77,9 +80,9 @@ std::string grid_of(extended_bits bits, long& failed) {
 
 }  // namespace
 
-bool run_table(std::string_view text, bool extended, long index) {
+bool run_table(std::string_view text, precision type, long index) {
   value_error error;
-  const auto v = parse_value(text, extended, error);
+  const auto v = parse_value(text, type, error);
   if (!v) {
     message line;
     line << "argument " << index << ": " << error.reason;
@@ -96,10 +99,12 @@ bool run_table(std::string_view text, bool extended, long index) {
   page += grid_of(v->bits, failed);
   write_output(page);
   flush_output();
-  if (failed == 0) return true;
+  const place where{{}, "argument", index};
+  if (failed == 0) return warn_of_range(text, *v, where);
   (message() << "argument " << index << ": " << failed << " of " << long{(last_aft + 1) * (last_exp + 1)}
              << " layouts failed")
       .send();
+  explain_unnormal(text, *v, where);
   return false;
 }
 
