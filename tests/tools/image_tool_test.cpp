@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -16,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "process.hpp"
 #include "worked_examples.hpp"
 
@@ -23,6 +28,12 @@ namespace zeph {
 namespace {
 
 constexpr char try_help[] = "Try 'zeph-image --help' for more information.\n";
+constexpr char version_text[] =
+    "zeph-image (Zeph) 0.1.0\n"
+    "Copyright (C) 2026 the Zeph authors\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 struct command_case {
   std::vector<std::string> args;
@@ -61,26 +72,30 @@ TEST(image_tool, command_lines) {
       {{"0x3FFF4000000000000000", "1"},
        "",
        "\n 1.00000E+00\n",
-       "zeph-image: argument 1: raised CONSTRAINT_ERROR : s-imgrea:561 explicit raise\n",
+       "zeph-image: argument 1: raised CONSTRAINT_ERROR : s-imgrea:561 explicit raise\n"
+       "zeph-image: argument 1: '0x3FFF4000000000000000' is an unnormal (exponent field neither 0 nor all ones, "
+       "integer bit clear), which has no image\n",
        1},
       {{"--width", "12", "34.98715"}, "", " 3.49871E+01\n", "", 0},
       {{"--width", "14", "--aft", "3", "34.98715"}, "", "     3.499E+01\n", "", 0},
       {{"--width", "10", "34.98715"},
        "",
        "\n",
-       "zeph-image: argument 3: raised ZEPH.IO_EXCEPTIONS.LAYOUT_ERROR : a-tiflau:215\n",
+       "zeph-image: argument 3: raised ZEPH.IO_EXCEPTIONS.LAYOUT_ERROR : a-tiflau:215\n"
+       "zeph-image: argument 3: the image needs 11 characters; --width is 10\n",
        1},
       {{"1.5x", "0x12"},
        "",
        "\n\n",
        "zeph-image: argument 1: not a value: '1.5x'\nzeph-image: argument 2: a bit pattern needs 8 hex "
-       "digits "
-       "(single) or 20 (extended)\n",
+       "digits (single), 16 (double) or 20 (extended)\n",
        1},
       {{},
        "34.98715\n\n1.5 3 2 0\n0x3FFF4000000000000000\nabc\n0.25 2 1 0 9\n0.25 2 x 0\n-0.25 2 1 0",
        " 3.49871E+01\n  1.50\n\n\n\n\n-0.3\n",
        "zeph-image: line 4: raised CONSTRAINT_ERROR : s-imgrea:561 explicit raise\n"
+       "zeph-image: line 4: '0x3FFF4000000000000000' is an unnormal (exponent field neither 0 nor all ones, "
+       "integer bit clear), which has no image\n"
        "zeph-image: line 5: not a value: 'abc'\n"
        "zeph-image: line 6: expected VALUE or VALUE FORE AFT EXP\n"
        "zeph-image: line 7: not a number from 0 to 255: 'x'\n",
@@ -98,8 +113,8 @@ TEST(image_tool, command_lines) {
        2},
       {{"--bogus"}, "", "", std::string("zeph-image: unknown option '--bogus'\n") + try_help, 2},
       {{"--table"}, "", "", std::string("zeph-image: --table takes exactly one VALUE\n") + try_help, 2},
-      {{"--version"}, "", "zeph-image 0.1.0\n", "", 0},
-      {{"-V"}, "", "zeph-image 0.1.0\n", "", 0},
+      {{"--version"}, "", version_text, "", 0},
+      {{"-V"}, "", version_text, "", 0},
       // Unknown options and flags with values stop the run before any output.
       {{"1", "-x", "2"}, "", "", std::string("zeph-image: unknown option '-x'\n") + try_help, 2},
       {{"1", "--bogus=3"}, "", "", std::string("zeph-image: unknown option '--bogus'\n") + try_help, 2},
@@ -205,12 +220,140 @@ TEST(image_tool, command_lines) {
       {{},
        "0\n12345678\n0x\n3080000\n",
        " 0.00000E+00\n 1.23457E+07\n\n 3.08000E+06\n",
-       "zeph-image: line 3: a bit pattern needs 8 hex digits (single) or 20 (extended)\n",
+       "zeph-image: line 3: a bit pattern needs 8 hex digits (single), 16 (double) or 20 (extended)\n",
        1},
       {{std::string(5000, '1')},
        "",
        "\n",
        "zeph-image: argument 1: a decimal of more than 4096 characters\n",
+       1},
+      // Doubles: 16 hex digits are a double's bits, and --double reads decimals.
+      {{"0x3FB999999999999A", "0xBFF8000000000000", "0x7FF0000000000000", "0x0000000000000001"},
+       "",
+       " 1.00000E-01\n-1.50000E+00\n+Inf********\n 4.94066E-324\n",
+       "",
+       0},
+      {{"--fore", "1", "--aft", "20", "--exp", "0", "0x3FB999999999999A"}, "", "0.10000000000000000600\n", "", 0},
+      {{"--double", "--fore", "1", "--aft", "20", "--exp", "0", "0.1"}, "", "0.10000000000000000600\n", "", 0},
+      {{"--fore", "1", "--aft", "20", "--exp", "0", "0.1"}, "", "0.10000000149011611900\n", "", 0},
+      {{"--extended", "--fore", "1", "--aft", "20", "--exp", "0", "0.1"}, "", "0.10000000000000000000\n", "", 0},
+      {{"--double", "--aft", "17", "39.05599688688862932"}, "", " 3.90559968868886287E+01\n", "", 0},
+      {{"--double", "--extended", "1"},
+       "",
+       "",
+       std::string("zeph-image: --double does not apply with --extended: a value has one type\n") + try_help,
+       2},
+      // Hexadecimal floats in every mode, rounded to nearest, ties to even.
+      {{"0x1p4", "-0x1.8p-3", "+0x.8P1", "0X1P-149", "0x1.000001p-150"},
+       "",
+       " 1.60000E+01\n-1.87500E-01\n 1.00000E+00\n 1.40130E-45\n 1.40130E-45\n",
+       "",
+       0},
+      {{"--aft", "9", "--exp", "0", "0x1.000001p0", "0x1.000003p0", "0x1.0000011p0",
+        "0x1.000001" + std::string(300, '0') + "1p0", "0x0000.0000000000000000000000000000000000000001p160"},
+       "",
+       " 1.000000000\n 1.000000238\n 1.000000119\n 1.000000119\n 1.000000000\n",
+       "",
+       0},
+      {{"--double", "--aft", "16", "0x1.00000000000008p0", "0x1.00000000000018p0", "0x1.fffffffffffff8p1023"},
+       "",
+       " 1.0000000000000000E+00\n 1.0000000000000004E+00\n+Inf*******************\n",
+       "zeph-image: argument 6: warning: '0x1.fffffffffffff8p1023' is beyond the range of double precision: read "
+       "as infinity\n",
+       1},
+      {{"0x1.8", "0xp3", "0x1p", "0x1.8p+-3", "-0x3F800000", "0x1g.p2"},
+       "",
+       "\n\n\n\n\n\n",
+       "zeph-image: argument 1: a hexadecimal float needs a p exponent (0x1.8p0)\n"
+       "zeph-image: argument 2: not a hexadecimal float: '0xp3'\n"
+       "zeph-image: argument 3: not a hexadecimal float: '0x1p'\n"
+       "zeph-image: argument 4: not a hexadecimal float: '0x1.8p+-3'\n"
+       "zeph-image: argument 5: a bit pattern takes no sign (a hexadecimal float has a p exponent: -0x1.8p-3)\n"
+       "zeph-image: argument 6: not a hexadecimal float: '0x1g.p2'\n",
+       1},
+      // Out of range: the image as always, a warning, status 1. Subnormal
+      // results and zeros written as zeros are values.
+      {{"1e39", "-1e-50", "1e-45", "3.4028235e38", "3.4028236e38", "0e999999999999", "0x1p128", "0x1p-150"},
+       "",
+       "+Inf********\n-0.00000E+00\n 1.40130E-45\n 3.40282E+38\n+Inf********\n 0.00000E+00\n+Inf********\n"
+       " 0.00000E+00\n",
+       "zeph-image: argument 1: warning: '1e39' is beyond the range of single precision: read as infinity\n"
+       "zeph-image: argument 2: warning: '-1e-50' is too small for single precision: read as zero\n"
+       "zeph-image: argument 5: warning: '3.4028236e38' is beyond the range of single precision: read as "
+       "infinity\n"
+       "zeph-image: argument 7: warning: '0x1p128' is beyond the range of single precision: read as infinity\n"
+       "zeph-image: argument 8: warning: '0x1p-150' is too small for single precision: read as zero\n",
+       1},
+      {{"--double", "1e309", "1e-400", "1e-320"},
+       "",
+       "+Inf********\n 0.00000E+00\n 9.99989E-321\n",
+       "zeph-image: argument 2: warning: '1e309' is beyond the range of double precision: read as infinity\n"
+       "zeph-image: argument 3: warning: '1e-400' is too small for double precision: read as zero\n",
+       1},
+      {{"--extended", "-1e5000", "1e-5000", "1e-4950"},
+       "",
+       "-Inf********\n 0.00000E+00\n 1.09356E-4950\n",
+       "zeph-image: argument 2: warning: '-1e5000' is beyond the range of extended precision: read as "
+       "infinity\n"
+       "zeph-image: argument 3: warning: '1e-5000' is too small for extended precision: read as zero\n",
+       1},
+      {{},
+       "1 2 1 0\n1e39 3 1 0\n",
+       " 1.0\n+Inf*\n",
+       "zeph-image: line 2: warning: '1e39' is beyond the range of single precision: read as infinity\n",
+       1},
+      // Comments in cases: a first word starting with "#"; lines still count.
+      {{}, "# cases\n1\n  # indented\n#\n\t#x 1 2 3\n2\nbad\n", " 1.00000E+00\n 2.00000E+00\n\n",
+       "zeph-image: line 7: not a value: 'bad'\n", 1},
+      // Quotations escape what is not printable ASCII, and stay bounded.
+      {{"a\x1b[2Jb"}, "", "\n", "zeph-image: argument 1: not a value: 'a\\x1b[2Jb'\n", 1},
+      {{}, std::string("\x01\x7f\x80'\\\xff", 6) + "\n", "\n",
+       "zeph-image: line 1: not a value: '\\x01\\x7f\\x80'\\\\xff'\n", 1},
+      {{std::string(50, '\x1b')}, "", "\n",
+       "zeph-image: argument 1: not a value: '" + [] {
+         std::string escaped;
+         for (int i = 0; i < 40; ++i) escaped += "\\x1b";
+         return escaped;
+       }() + "...'\n",
+       1},
+      // (Windows refuses control characters in file names.)
+      {{"-f", "/nonexistent/\x1b"},
+       "",
+       "",
+       testing::current_platform() == testing::platform::posix
+           ? "zeph-image: cannot open '/nonexistent/\\x1b': No such file or directory\n"
+           : "zeph-image: cannot open '/nonexistent/\\x1b': Invalid argument\n",
+       1},
+      // Long options by unambiguous prefix; an ambiguous one lists them.
+      {{"--wi", "14", "--af", "3", "34.98715"}, "", "     3.499E+01\n", "", 0},
+      {{"--exp=0", "--aft=1", "1.25"}, "", " 1.3\n", "", 0},
+      {{"--ext", "--a", "17", "39.05599688688862932"}, "", " 3.90559968868886293E+01\n", "", 0},
+      {{"--vers"}, "", version_text, "", 0},
+      {{"--ex", "1"},
+       "",
+       "",
+       std::string("zeph-image: option '--ex' is ambiguous; possibilities: '--exp' '--extended'\n") + try_help,
+       2},
+      {{"--f", "x"},
+       "",
+       "",
+       std::string("zeph-image: option '--f' is ambiguous; possibilities: '--file' '--fore'\n") + try_help,
+       2},
+      {{"--tab=1", "2"}, "", "", std::string("zeph-image: option '--table' takes no value\n") + try_help, 2},
+      {{"--wid"}, "", "", std::string("zeph-image: --width needs a value\n") + try_help, 2},
+      {{"--=3"}, "", "", std::string("zeph-image: unknown option '--'\n") + try_help, 2},
+      // Failures in words after the report line.
+      {{"--width", "4", "-34.98715"},
+       "",
+       "\n",
+       "zeph-image: argument 3: raised ZEPH.IO_EXCEPTIONS.LAYOUT_ERROR : a-tiflau:215\n"
+       "zeph-image: argument 3: the image needs 12 characters; --width is 4\n",
+       1},
+      {{"--width", "3"},
+       "1.5 2 1 0\n1.5 2 2 0\n",
+       "1.5\n\n",
+       "zeph-image: line 2: raised ZEPH.IO_EXCEPTIONS.LAYOUT_ERROR : a-tiflau:215\n"
+       "zeph-image: line 2: the image needs 4 characters; --width is 3\n",
        1},
   };
   for (const auto& c : cases) {
@@ -234,6 +377,52 @@ TEST(image_tool, a_full_standard_output_is_a_failure) {
               "zeph-image: write error: raised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR : No space left on device\n");
     EXPECT_EQ(result.status, 1);
   }
+}
+
+// A reader that has gone: the same words on every system. POSIX children
+// get SIGPIPE ignored from the shell, so that the write itself fails.
+#ifdef _WIN32
+std::string broken_pipe_report() {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return "CreatePipe failed";
+  CloseHandle(read_end);
+  const std::string err_path = ::testing::TempDir() + "zeph_image_pipe_err.txt";
+  HANDLE err = CreateFileA(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  start.hStdOutput = write_end;
+  start.hStdError = err;
+  PROCESS_INFORMATION child{};
+  std::string command = "\"" + testing::program_path("zeph-image") + "\" 1 2";
+  const bool started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
+  CloseHandle(write_end);
+  CloseHandle(err);
+  if (!started) return "CreateProcess failed";
+  WaitForSingleObject(child.hProcess, INFINITE);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  const std::string report = testing::read_whole_file(err_path);
+  std::remove(err_path.c_str());
+  return report;
+}
+#else
+std::string broken_pipe_report() {
+  const std::string script = "trap '' PIPE; exec 3>&1; ('" + testing::program_path("zeph-image") +
+                             "' -f - 2>&3 | exit 0) 3>&1 1>/dev/null";
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "1\n";
+  return testing::run_process({"/bin/sh", "-c", script}, {.stdin_text = many}).out;
+}
+#endif
+
+TEST(image_tool, a_reader_that_has_gone_is_a_broken_pipe) {
+  EXPECT_EQ(broken_pipe_report(),
+            "zeph-image: write error: raised ZEPH.IO_EXCEPTIONS.DEVICE_ERROR : Broken pipe\n");
 }
 
 // Start-up runs inside the tool's failure handling: a heap limit it cannot
@@ -279,9 +468,14 @@ TEST(image_tool, a_refused_malloc_is_a_storage_error) {
 }
 #endif
 
-TEST(image_tool, short_options_are_the_long_ones) {
-  EXPECT_EQ(run_tool({"-h"}).out, run_tool({"--help"}).out);
+TEST(image_tool, short_options_and_prefixes_are_the_long_ones) {
+  const std::string help = run_tool({"--help"}).out;
+  EXPECT_NE(help.find("Usage: zeph-image"), std::string::npos);
+  EXPECT_EQ(run_tool({"-h"}).out, help);
+  EXPECT_EQ(run_tool({"--he"}).out, help);
+  EXPECT_EQ(run_tool({"--h"}).out, help);
   EXPECT_EQ(run_tool({"-V"}).out, run_tool({"--version"}).out);
+  EXPECT_EQ(run_tool({"--v"}).out, run_tool({"--version"}).out);
 }
 
 std::string source_file(const std::string& path) {
@@ -302,7 +496,7 @@ bool has_word(const std::string& text, const std::string& word) {
 
 // The manual page and the completion know every option that --help lists.
 TEST(image_tool, manual_page_and_completion_cover_the_options) {
-  const std::string manual = source_file("tools/image/zeph-image.1");
+  const std::string manual = source_file("tools/image/zeph-image.1.in");
   const std::string completion = source_file("tools/image/zeph-image.bash");
   std::istringstream help(run_tool({"--help"}).out);
   std::size_t options = 0;
@@ -320,13 +514,63 @@ TEST(image_tool, manual_page_and_completion_cover_the_options) {
       ++options;
     }
   }
-  EXPECT_EQ(options, 12u);
+  EXPECT_EQ(options, 13u);
+}
+
+// Drives the completion function as bash would: COMP_WORDS holds the words
+// up to the cursor, split where bash splits them ("=" is a word of its
+// own by default). Each reply is printed between brackets.
+std::string complete(const std::string& folder, const std::string& words) {
+  const std::string script = "source '" + std::string(ZEPH_TEST_SOURCE_DIR) +
+                             "/../tools/image/zeph-image.bash' && cd '" + folder + "' && COMP_WORDS=(" + words +
+                             ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _zeph_image && "
+                             "printf '[%s]' \"${COMPREPLY[@]}\"";
+  return testing::run_process({"/bin/bash", "-c", script}).out;
+}
+
+TEST(image_tool, completion_keeps_file_names_whole) {
+  if (testing::current_platform() != testing::platform::posix) GTEST_SKIP() << "bash completion is for POSIX shells";
+  const std::string folder = ::testing::TempDir() + "zeph_image_completion";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  for (const char* name : {"my cases.txt", "plain.txt", "notes"}) std::ofstream(folder + "/" + name) << "1\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"zeph-image -f my", "[my cases.txt]"},
+      {"zeph-image --file 'my c'", "[my cases.txt]"},
+      {"zeph-image --fi p", "[plain.txt]"},
+      {"zeph-image --file = my", "[my cases.txt]"},
+      {"zeph-image --file =", "[my cases.txt][notes][plain.txt]"},
+      {"zeph-image --file=my", "[--file=my cases.txt]"},
+      {"zeph-image -fmy", "[-fmy cases.txt]"},
+      {"zeph-image --fore ''", "[]"},
+      {"zeph-image --ex", "[--exp][--extended]"},
+      {"zeph-image --do", "[--double]"},
+  };
+  for (const auto& [words, expected] : cases) {
+    SCOPED_TRACE(words);
+    std::string replies = complete(folder, words);
+    // compgen lists in the order the directory gives; sort the replies.
+    std::vector<std::string> each;
+    for (std::size_t at = 0; at < replies.size();) {
+      const std::size_t end = replies.find(']', at) + 1;
+      each.push_back(replies.substr(at, end - at));
+      at = end;
+    }
+    std::sort(each.begin(), each.end());
+    std::string sorted;
+    for (const auto& reply : each) sorted += reply;
+    EXPECT_EQ(sorted, expected);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(image_tool, a_table_with_failed_layouts_fails) {
   const auto result = run_tool({"--table", "0x3FFF4000000000000000"});
   EXPECT_NE(result.out.find("Aft 6   CONSTRAINT_ERROR"), std::string::npos) << result.out;
-  EXPECT_EQ(result.err, "zeph-image: argument 2: 28 of 28 layouts failed\n");
+  EXPECT_EQ(result.err,
+            "zeph-image: argument 2: 28 of 28 layouts failed\n"
+            "zeph-image: argument 2: '0x3FFF4000000000000000' is an unnormal (exponent field neither 0 nor all "
+            "ones, integer bit clear), which has no image\n");
   EXPECT_EQ(result.status, 1);
 }
 

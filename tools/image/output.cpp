@@ -67,9 +67,6 @@ message& message::operator<<(escaped text) {
     if (byte < 0x20 || byte > 0x7E) {
       const char code[] = {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
       *this << std::string_view(code, sizeof code);
-    } else if (c == '\\' || c == '\'') {
-      const char code[] = {'\\', c};
-      *this << std::string_view(code, sizeof code);
     } else {
       *this << std::string_view(&c, 1);
     }

@@ -33,9 +33,8 @@ int write_error(int error);
 
 /// A bounded quotation of `text`: its first 40 characters, then "...",
 /// between single quotes. Each byte outside printable ASCII is written as
-/// \xHH (lower-case hex), and a backslash or single quote with a
-/// backslash before it, so that no control character reaches a terminal
-/// and the quotation ends where it seems to.
+/// \xHH (lower-case hex), so that no control character reaches a terminal;
+/// backslashes stay as they are, as in Windows file names.
 struct quoted {
   std::string_view text;
 };

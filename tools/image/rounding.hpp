@@ -26,7 +26,7 @@ enum class tail { exact, below_half, half, above_half };
 struct binary_value {
   bool negative = false;
   std::uint64_t significand = 0;
-  long exponent = 0;
+  std::int64_t exponent = 0;
   tail rest = tail::exact;
   int nudge = 0;
 };
