@@ -73,7 +73,8 @@ TEST(image_tool, command_lines) {
        "",
        "\n 1.00000E+00\n",
        "zeph-image: argument 1: raised CONSTRAINT_ERROR : s-imgrea:561 explicit raise\n"
-       "zeph-image: argument 1: '0x3FFF4000000000000000' is an unnormal (exponent field neither 0 nor all ones, "
+       "zeph-image: argument 1: '0x3FFF4000000000000000' is an unnormal (exponent field neither 0 nor all "
+       "ones, "
        "integer bit clear), which has no image\n",
        1},
       {{"--width", "12", "34.98715"}, "", " 3.49871E+01\n", "", 0},
@@ -233,10 +234,22 @@ TEST(image_tool, command_lines) {
        " 1.00000E-01\n-1.50000E+00\n+Inf********\n 4.94066E-324\n",
        "",
        0},
-      {{"--fore", "1", "--aft", "20", "--exp", "0", "0x3FB999999999999A"}, "", "0.10000000000000000600\n", "", 0},
-      {{"--double", "--fore", "1", "--aft", "20", "--exp", "0", "0.1"}, "", "0.10000000000000000600\n", "", 0},
+      {{"--fore", "1", "--aft", "20", "--exp", "0", "0x3FB999999999999A"},
+       "",
+       "0.10000000000000000600\n",
+       "",
+       0},
+      {{"--double", "--fore", "1", "--aft", "20", "--exp", "0", "0.1"},
+       "",
+       "0.10000000000000000600\n",
+       "",
+       0},
       {{"--fore", "1", "--aft", "20", "--exp", "0", "0.1"}, "", "0.10000000149011611900\n", "", 0},
-      {{"--extended", "--fore", "1", "--aft", "20", "--exp", "0", "0.1"}, "", "0.10000000000000000000\n", "", 0},
+      {{"--extended", "--fore", "1", "--aft", "20", "--exp", "0", "0.1"},
+       "",
+       "0.10000000000000000000\n",
+       "",
+       0},
       {{"--double", "--aft", "17", "39.05599688688862932"}, "", " 3.90559968868886287E+01\n", "", 0},
       {{"--double", "--extended", "1"},
        "",
@@ -258,7 +271,8 @@ TEST(image_tool, command_lines) {
       {{"--double", "--aft", "16", "0x1.00000000000008p0", "0x1.00000000000018p0", "0x1.fffffffffffff8p1023"},
        "",
        " 1.0000000000000000E+00\n 1.0000000000000004E+00\n+Inf*******************\n",
-       "zeph-image: argument 6: warning: '0x1.fffffffffffff8p1023' is beyond the range of double precision: read "
+       "zeph-image: argument 6: warning: '0x1.fffffffffffff8p1023' is beyond the range of double precision: "
+       "read "
        "as infinity\n",
        1},
       {{"0x1.8", "0xp3", "0x1p", "0x1.8p+-3", "-0x3F800000", "0x1g.p2"},
@@ -268,7 +282,8 @@ TEST(image_tool, command_lines) {
        "zeph-image: argument 2: not a hexadecimal float: '0xp3'\n"
        "zeph-image: argument 3: not a hexadecimal float: '0x1p'\n"
        "zeph-image: argument 4: not a hexadecimal float: '0x1.8p+-3'\n"
-       "zeph-image: argument 5: a bit pattern takes no sign (a hexadecimal float has a p exponent: -0x1.8p-3)\n"
+       "zeph-image: argument 5: a bit pattern takes no sign (a hexadecimal float has a p exponent: "
+       "-0x1.8p-3)\n"
        "zeph-image: argument 6: not a hexadecimal float: '0x1g.p2'\n",
        1},
       // Out of range: the image as always, a warning, status 1. Subnormal
@@ -281,7 +296,8 @@ TEST(image_tool, command_lines) {
        "zeph-image: argument 2: warning: '-1e-50' is too small for single precision: read as zero\n"
        "zeph-image: argument 5: warning: '3.4028236e38' is beyond the range of single precision: read as "
        "infinity\n"
-       "zeph-image: argument 7: warning: '0x1p128' is beyond the range of single precision: read as infinity\n"
+       "zeph-image: argument 7: warning: '0x1p128' is beyond the range of single precision: read as "
+       "infinity\n"
        "zeph-image: argument 8: warning: '0x1p-150' is too small for single precision: read as zero\n",
        1},
       {{"--double", "1e309", "1e-400", "1e-320"},
@@ -303,18 +319,28 @@ TEST(image_tool, command_lines) {
        "zeph-image: line 2: warning: '1e39' is beyond the range of single precision: read as infinity\n",
        1},
       // Comments in cases: a first word starting with "#"; lines still count.
-      {{}, "# cases\n1\n  # indented\n#\n\t#x 1 2 3\n2\nbad\n", " 1.00000E+00\n 2.00000E+00\n\n",
-       "zeph-image: line 7: not a value: 'bad'\n", 1},
+      {{},
+       "# cases\n1\n  # indented\n#\n\t#x 1 2 3\n2\nbad\n",
+       " 1.00000E+00\n 2.00000E+00\n\n",
+       "zeph-image: line 7: not a value: 'bad'\n",
+       1},
       // Quotations escape what is not printable ASCII, and stay bounded.
       {{"a\x1b[2Jb"}, "", "\n", "zeph-image: argument 1: not a value: 'a\\x1b[2Jb'\n", 1},
-      {{}, std::string("\x01\x7f\x80'\\\xff", 6) + "\n", "\n",
-       "zeph-image: line 1: not a value: '\\x01\\x7f\\x80'\\\\xff'\n", 1},
-      {{std::string(50, '\x1b')}, "", "\n",
-       "zeph-image: argument 1: not a value: '" + [] {
-         std::string escaped;
-         for (int i = 0; i < 40; ++i) escaped += "\\x1b";
-         return escaped;
-       }() + "...'\n",
+      {{},
+       std::string("\x01\x7f\x80'\\\xff", 6) + "\n",
+       "\n",
+       "zeph-image: line 1: not a value: '\\x01\\x7f\\x80'\\\\xff'\n",
+       1},
+      {{std::string(50, '\x1b')},
+       "",
+       "\n",
+       "zeph-image: argument 1: not a value: '" +
+           [] {
+             std::string escaped;
+             for (int i = 0; i < 40; ++i) escaped += "\\x1b";
+             return escaped;
+           }() +
+           "...'\n",
        1},
       // (Windows refuses control characters in file names.)
       {{"-f", "/nonexistent/\x1b"},
@@ -332,7 +358,8 @@ TEST(image_tool, command_lines) {
       {{"--ex", "1"},
        "",
        "",
-       std::string("zeph-image: option '--ex' is ambiguous; possibilities: '--exp' '--extended'\n") + try_help,
+       std::string("zeph-image: option '--ex' is ambiguous; possibilities: '--exp' '--extended'\n") +
+           try_help,
        2},
       {{"--f", "x"},
        "",
@@ -416,7 +443,9 @@ std::string broken_pipe_report() {
                              "' -f - 2>&3 | exit 0) 3>&1 1>/dev/null";
   std::string many;
   for (int i = 0; i < 100000; ++i) many += "1\n";
-  return testing::run_process({"/bin/sh", "-c", script}, {.stdin_text = many}).out;
+  testing::process_options options;
+  options.stdin_text = many;
+  return testing::run_process({"/bin/sh", "-c", script}, options).out;
 }
 #endif
 
@@ -522,14 +551,16 @@ TEST(image_tool, manual_page_and_completion_cover_the_options) {
 // own by default). Each reply is printed between brackets.
 std::string complete(const std::string& folder, const std::string& words) {
   const std::string script = "source '" + std::string(ZEPH_TEST_SOURCE_DIR) +
-                             "/../tools/image/zeph-image.bash' && cd '" + folder + "' && COMP_WORDS=(" + words +
+                             "/../tools/image/zeph-image.bash' && cd '" + folder + "' && COMP_WORDS=(" +
+                             words +
                              ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _zeph_image && "
                              "printf '[%s]' \"${COMPREPLY[@]}\"";
   return testing::run_process({"/bin/bash", "-c", script}).out;
 }
 
 TEST(image_tool, completion_keeps_file_names_whole) {
-  if (testing::current_platform() != testing::platform::posix) GTEST_SKIP() << "bash completion is for POSIX shells";
+  if (testing::current_platform() != testing::platform::posix)
+    GTEST_SKIP() << "bash completion is for POSIX shells";
   const std::string folder = ::testing::TempDir() + "zeph_image_completion";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directory(folder);
@@ -567,10 +598,11 @@ TEST(image_tool, completion_keeps_file_names_whole) {
 TEST(image_tool, a_table_with_failed_layouts_fails) {
   const auto result = run_tool({"--table", "0x3FFF4000000000000000"});
   EXPECT_NE(result.out.find("Aft 6   CONSTRAINT_ERROR"), std::string::npos) << result.out;
-  EXPECT_EQ(result.err,
-            "zeph-image: argument 2: 28 of 28 layouts failed\n"
-            "zeph-image: argument 2: '0x3FFF4000000000000000' is an unnormal (exponent field neither 0 nor all "
-            "ones, integer bit clear), which has no image\n");
+  EXPECT_EQ(
+      result.err,
+      "zeph-image: argument 2: 28 of 28 layouts failed\n"
+      "zeph-image: argument 2: '0x3FFF4000000000000000' is an unnormal (exponent field neither 0 nor all "
+      "ones, integer bit clear), which has no image\n");
   EXPECT_EQ(result.status, 1);
 }
 

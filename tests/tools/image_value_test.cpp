@@ -5,8 +5,8 @@
 // target runs 10^6 (ZEPH_DECIMAL_CASES sets the count).
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +92,8 @@ bool is_nearest_narrow(const std::string& text, precision type, extended_bits bi
   const std::int64_t min_exponent = single ? -126 : -1022, max_exponent = single ? 127 : 1023;
   const decimal_parts parts = parts_of(text);
   const int field = bits.sign_exponent & 0x7FFF;
-  if (field == 0x7FFF) return compare_exact(parts, 0, (std::uint64_t{2} << digits) - 1, max_exponent - digits) >= 0;
+  if (field == 0x7FFF)
+    return compare_exact(parts, 0, (std::uint64_t{2} << digits) - 1, max_exponent - digits) >= 0;
   if (bits.significand == 0) return compare_exact(parts, 0, 1, min_exponent - digits) <= 0;
   const std::int64_t e = field - 16383;  // the value is in [2^e, 2^(e+1))
   const std::int64_t j = std::max(e, min_exponent) - (digits - 1) - 2;
@@ -104,24 +105,26 @@ bool is_nearest_narrow(const std::string& text, precision type, extended_bits bi
   return (above < 0 || (above == 0 && even)) && (below > 0 || (below == 0 && even));
 }
 
-// Disagreements with the C library, each proven in the tool's favour.
-long c_library_misreadings = 0;
+// Disagreements with strtof and strtod, each proven in the tool's favour.
+long c_library_misreadings[2] = {};
 
 void check_narrow(const std::string& text, precision type, std::uint64_t c_library) {
   const value v = read(text, type);
   if (v.encoding == c_library) return;
-  ++c_library_misreadings;
+  ++c_library_misreadings[type == precision::single ? 0 : 1];
   EXPECT_TRUE(is_nearest_narrow(text, type, v.bits)) << std::hex << v.encoding << " against " << c_library;
-  const extended_bits theirs = type == precision::single
-                                   ? to_extended_bits(std::bit_cast<float>(static_cast<std::uint32_t>(c_library)))
-                                   : extended_of_double(c_library);
+  const extended_bits theirs =
+      type == precision::single
+          ? to_extended_bits(std::bit_cast<float>(static_cast<std::uint32_t>(c_library)))
+          : extended_of_double(c_library);
   EXPECT_FALSE(is_nearest_narrow(text, type, theirs));
 }
 
 void check_decimal(const std::string& text, bool exactly) {
   SCOPED_TRACE(text);
   check_narrow(text, precision::single, std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr)));
-  check_narrow(text, precision::double_precision, std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)));
+  check_narrow(text, precision::double_precision,
+               std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)));
   const value extended = read(text, precision::extended);
   if constexpr (long_double_is_x87) {
     const extended_bits expected = to_extended_bits(std::strtold(text.c_str(), nullptr));
@@ -131,7 +134,8 @@ void check_decimal(const std::string& text, bool exactly) {
   if (exactly) {
     EXPECT_TRUE(is_nearest_extended(text, extended.bits));
     EXPECT_TRUE(is_nearest_narrow(text, precision::single, read(text, precision::single).bits));
-    EXPECT_TRUE(is_nearest_narrow(text, precision::double_precision, read(text, precision::double_precision).bits));
+    EXPECT_TRUE(
+        is_nearest_narrow(text, precision::double_precision, read(text, precision::double_precision).bits));
   }
 }
 
@@ -140,10 +144,10 @@ void check_decimal(const std::string& text, bool exactly) {
 TEST(image_tool_value, decimals_as_the_c_library_reads_them) {
   std::mt19937_64 random(30);
   const long count = case_count();
-  c_library_misreadings = 0;
+  c_library_misreadings[0] = c_library_misreadings[1] = 0;
   for (long i = 0; i < count; ++i) check_decimal(random_decimal(random), i % 10 == 0);
-  std::printf("%ld decimals, %ld read otherwise by the C library and shown wrong there\n", count,
-              c_library_misreadings);
+  std::printf("%ld decimals; read otherwise, and shown wrong there, by strtof %ld, by strtod %ld\n", count,
+              c_library_misreadings[0], c_library_misreadings[1]);
 }
 
 // A decimal with more digits after the ones given: just above them.
@@ -159,18 +163,20 @@ TEST(image_tool_value, extended_midpoints_round_to_nearest_even) {
   std::mt19937_64 random(31);
   const long count = std::max(case_count() / 20, 200L);
   for (long i = 0; i < count; ++i) {
-    const std::uint64_t s = random() | std::uint64_t{1} << 63 | 1;  // never a binade's bottom
+    const std::uint64_t s = random() | std::uint64_t{1} << 63 | 1;            // never a binade's bottom
     const auto exponent = static_cast<std::int64_t>(random() % 7000) - 3500;  // decimals under 4096 digits
     const extended_bits bits{static_cast<std::uint16_t>(exponent + 63 + 16383), s};
-    const extended_bits next = s == ~std::uint64_t{0}
-                                   ? extended_bits{static_cast<std::uint16_t>(bits.sign_exponent + 1), std::uint64_t{1} << 63}
-                                   : extended_bits{bits.sign_exponent, s + 1};
+    const extended_bits next =
+        s == ~std::uint64_t{0}
+            ? extended_bits{static_cast<std::uint16_t>(bits.sign_exponent + 1), std::uint64_t{1} << 63}
+            : extended_bits{bits.sign_exponent, s + 1};
     const std::string midpoint = exact_decimal(s >> 63, s << 1 | 1, exponent - 1);
     const std::string lower = exact_decimal((s - 1) >> 63, (s << 1) - 1, exponent - 1);
     const struct {
       std::string text;
       extended_bits expected;
-    } cases[] = {{midpoint, (s & 1) == 0 ? bits : next}, {just_above(midpoint), next}, {just_above(lower), bits}};
+    } cases[] = {
+        {midpoint, (s & 1) == 0 ? bits : next}, {just_above(midpoint), next}, {just_above(lower), bits}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.text.substr(0, 60));
       const value v = read(c.text, precision::extended);
@@ -184,24 +190,25 @@ TEST(image_tool_value, extended_midpoints_round_to_nearest_even) {
 TEST(image_tool_value, narrow_midpoints_as_the_c_library_reads_them) {
   std::mt19937_64 random(32);
   const long count = std::max(case_count() / 20, 200L);
-  c_library_misreadings = 0;
+  c_library_misreadings[0] = c_library_misreadings[1] = 0;
   for (long i = 0; i < count; ++i) {
     const bool single = i % 2 == 0;
     const int digits = single ? 24 : 53;
     const std::uint64_t s = (random() >> (64 - digits)) | std::uint64_t{1} << (digits - 1);
-    const std::int64_t exponent = static_cast<std::int64_t>(random() % (single ? 250 : 2000)) - (single ? 150 : 1075);
+    const std::int64_t exponent =
+        static_cast<std::int64_t>(random() % (single ? 250 : 2000)) - (single ? 150 : 1075);
     const std::string midpoint = exact_decimal(0, s << 1 | 1, exponent - 1);
     for (const std::string& text : {midpoint, just_above(midpoint)}) check_decimal(text, true);
   }
-  std::printf("%ld midpoints, %ld read otherwise by the C library and shown wrong there\n", 2 * count,
-              c_library_misreadings);
+  std::printf("%ld midpoints; read otherwise, and shown wrong there, by strtof %ld, by strtod %ld\n", 2 * count,
+              c_library_misreadings[0], c_library_misreadings[1]);
 }
 
 struct exact_case {
   const char* text;
   precision type;
-  std::uint64_t encoding;     // single and double
-  extended_bits bits;         // extended
+  std::uint64_t encoding;  // single and double
+  extended_bits bits;      // extended
   range fit;
 };
 
@@ -212,8 +219,13 @@ TEST(image_tool_value, edges_of_each_type) {
       {"1.4012984643e-45", precision::single, 0x00000001, {}, range::inside},
       // Three quarters of a quantum above 0x0066CA88: the GNU C library's
       // strtof (2.36) gives 0x0066CA88, from this exact decimal only.
-      {"9.4398761818672649382319260052213732841292086368864424341437544535904683416782656735222190036438405513763427734375e-39",
-       precision::single, 0x0066CA89, {}, range::inside},
+      {"9."
+       "43987618186726493823192600522137328412920863688644243414375445359046834167826567352221900364384055137"
+       "63427734375e-39",
+       precision::single,
+       0x0066CA89,
+       {},
+       range::inside},
       {"7.006492321624085e-46", precision::single, 0x00000000, {}, range::underflow},
       {"7.0064923216240862e-46", precision::single, 0x00000001, {}, range::inside},
       {"3.4028235677973366e38", precision::single, 0x7F7FFFFF, {}, range::inside},
@@ -240,7 +252,10 @@ TEST(image_tool_value, edges_of_each_type) {
       {"1.2e4932", precision::extended, 0, {0x7FFF, 0x8000000000000000}, range::overflow},
       {"0x1.00000000000000018p0", precision::extended, 0, {0x3FFF, 0x8000000000000001}, range::inside},
       {"0x1.00000000000000008p0", precision::extended, 0, {0x3FFF, 0x8000000000000000}, range::inside},
-      {"0x00000000000000000000000000000000000001.8p-4", precision::extended, 0, {0x3FFB, 0xC000000000000000},
+      {"0x00000000000000000000000000000000000001.8p-4",
+       precision::extended,
+       0,
+       {0x3FFB, 0xC000000000000000},
        range::inside},
   };
   for (const auto& c : cases) {

@@ -242,8 +242,9 @@ void explain_failure(const exception_occurrence& occurrence, std::string_view te
 void explain_unnormal(std::string_view text, const value& v, const place& where) {
   const int field = v.bits.sign_exponent & 0x7FFF;
   if (field == 0 || field == 0x7FFF || (v.bits.significand >> 63) != 0) return;
-  (at(where) << ": " << quoted{text}
-             << " is an unnormal (exponent field neither 0 nor all ones, integer bit clear), which has no image")
+  (at(where)
+   << ": " << quoted{text}
+   << " is an unnormal (exponent field neither 0 nor all ones, integer bit clear), which has no image")
       .send();
 }
 
@@ -256,7 +257,6 @@ bool warn_of_range(std::string_view text, const value& v, const place& where) {
   line.send();
   return false;
 }
-
 
 bool run_lines(const char* path, const layout& shape, precision type) {
   const bool standard = std::string_view(path) == "-";

@@ -40,8 +40,10 @@ void multiply_power(big& number, std::uint32_t base, std::uint32_t chunk, int ex
 
 // number = number x 2^64 + word, in base 10^9.
 void append_word(big& number, std::uint64_t word) {
-  multiply(number, 1u << 16), multiply(number, 1u << 16), multiply(number, 1u << 16), multiply(number, 1u << 16);
-  const big low = {static_cast<std::uint32_t>(word % limb_base), static_cast<std::uint32_t>(word / limb_base % limb_base),
+  multiply(number, 1u << 16), multiply(number, 1u << 16), multiply(number, 1u << 16),
+      multiply(number, 1u << 16);
+  const big low = {static_cast<std::uint32_t>(word % limb_base),
+                   static_cast<std::uint32_t>(word / limb_base % limb_base),
                    static_cast<std::uint32_t>(word / limb_base / limb_base)};
   std::uint64_t carry = 0;
   for (std::size_t i = 0; i < number.size() || i < low.size() || carry != 0; ++i) {
@@ -111,7 +113,8 @@ void multiply_add(binary_big& number, std::uint32_t factor, std::uint32_t addend
 }
 
 void add_digits(binary_big& number, std::string_view digits) {
-  constexpr std::uint32_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  constexpr std::uint32_t powers[] = {1,      10,      100,      1000,      10000,
+                                      100000, 1000000, 10000000, 100000000, 1000000000};
   while (!digits.empty()) {
     const std::size_t part = std::min<std::size_t>(digits.size(), 9);
     std::uint32_t chunk = 0;
@@ -149,7 +152,8 @@ int bit_length(std::uint64_t high, std::uint64_t low) {
 // The comparison when the two magnitudes are more than a binade apart
 // (0 when they may be close): the decimal of d significant digits lies in
 // [10^(d-1+E), 10^(d+E)), the binary of b bits in [2^(b-1+J), 2^(b+J)).
-int compare_by_size(std::int64_t significant, std::int64_t decimal_exponent, int bits, std::int64_t exponent) {
+int compare_by_size(std::int64_t significant, std::int64_t decimal_exponent, int bits,
+                    std::int64_t exponent) {
   constexpr double log2_10 = 3.321928094887362;
   const double decimal_low = static_cast<double>(significant - 1 + decimal_exponent) * log2_10;
   const double decimal_high = static_cast<double>(significant + decimal_exponent) * log2_10;
@@ -161,7 +165,8 @@ int compare_by_size(std::int64_t significant, std::int64_t decimal_exponent, int
 
 }  // namespace
 
-int compare_exact(const decimal_parts& decimal, std::uint64_t high, std::uint64_t low, std::int64_t exponent) {
+int compare_exact(const decimal_parts& decimal, std::uint64_t high, std::uint64_t low,
+                  std::int64_t exponent) {
   binary_big left, right;
   add_digits(left, decimal.whole);
   add_digits(left, decimal.fraction);
@@ -169,12 +174,14 @@ int compare_exact(const decimal_parts& decimal, std::uint64_t high, std::uint64_
   const bool decimal_zero = compare(left, {}) == 0;
   if (decimal_zero || bits == 0) return static_cast<int>(!decimal_zero) - static_cast<int>(bits != 0);
   std::size_t leading = decimal.whole.find_first_not_of('0');
-  if (leading == std::string_view::npos) leading = decimal.whole.size() + decimal.fraction.find_first_not_of('0');
-  const auto significant = static_cast<std::int64_t>(decimal.whole.size() + decimal.fraction.size() - leading);
+  if (leading == std::string_view::npos)
+    leading = decimal.whole.size() + decimal.fraction.find_first_not_of('0');
+  const auto significant =
+      static_cast<std::int64_t>(decimal.whole.size() + decimal.fraction.size() - leading);
   const std::int64_t ten = decimal.exponent - static_cast<std::int64_t>(decimal.fraction.size());
   if (const int by_size = compare_by_size(significant, ten, bits, exponent); by_size != 0) return by_size;
-  right = {static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(low >> 32), static_cast<std::uint32_t>(high),
-           static_cast<std::uint32_t>(high >> 32)};
+  right = {static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(low >> 32),
+           static_cast<std::uint32_t>(high), static_cast<std::uint32_t>(high >> 32)};
   multiply_by_five(ten >= 0 ? left : right, ten >= 0 ? ten : -ten);
   std::int64_t left_twos = std::max<std::int64_t>(ten, 0) + std::max<std::int64_t>(-exponent, 0);
   std::int64_t right_twos = std::max<std::int64_t>(-ten, 0) + std::max<std::int64_t>(exponent, 0);

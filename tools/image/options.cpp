@@ -152,7 +152,8 @@ void check(const options& o, const given& g) {
     }
   }
   if (g.fore && g.width) refuse("--fore does not apply with --width, which right-justifies without Fore");
-  if (g.double_precision && g.extended) refuse("--double does not apply with --extended: a value has one type");
+  if (g.double_precision && g.extended)
+    refuse("--double does not apply with --extended: a value has one type");
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ typed_bits encode_narrow(precision type, bool negative, std::int64_t field, std:
   const auto sign = static_cast<std::uint64_t>(negative) << f.sign_shift;
   if (field >= f.infinite) return overflowed(type, negative);
   const std::uint64_t integer_bit = std::uint64_t{1} << (f.digits - 1);
-  const std::uint64_t bits = (static_cast<std::uint64_t>(field) << (f.digits - 1)) + kept -
-                             (field != 0 ? integer_bit : 0);
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(field) << (f.digits - 1)) + kept - (field != 0 ? integer_bit : 0);
   if (static_cast<std::int64_t>(bits >> (f.digits - 1)) >= f.infinite) return overflowed(type, negative);
   return of_narrow(type, sign | bits, bits == 0 ? range::underflow : range::inside);
 }
@@ -80,8 +80,8 @@ typed_bits encode_extended(bool negative, std::int64_t field, std::uint64_t kept
   constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
   if (up) {
     ++kept;
-    if (kept == 0) kept = integer_bit, ++field;                         // 2^64 units: the next binade
-    if (field == 0 && kept == integer_bit) field = 1;                   // the least normal value
+    if (kept == 0) kept = integer_bit, ++field;        // 2^64 units: the next binade
+    if (field == 0 && kept == integer_bit) field = 1;  // the least normal value
   }
   if (field >= 0x7FFF) return overflowed(precision::extended, negative);
   const auto sign = static_cast<std::uint16_t>(negative ? 0x8000 : 0);
@@ -94,8 +94,9 @@ typed_bits encode_extended(bool negative, std::int64_t field, std::uint64_t kept
 typed_bits round_to(precision type, const binary_value& value) {
   const format& f = format_of(type);
   if (value.significand == 0) {
-    return type == precision::extended ? typed_bits{{static_cast<std::uint16_t>(value.negative ? 0x8000 : 0), 0}}
-                                       : of_narrow(type, std::uint64_t{value.negative} << f.sign_shift, range::inside);
+    return type == precision::extended
+               ? typed_bits{{static_cast<std::uint16_t>(value.negative ? 0x8000 : 0), 0}}
+               : of_narrow(type, std::uint64_t{value.negative} << f.sign_shift, range::inside);
   }
   const std::int64_t top = value.exponent + 63;  // the value is in [2^top, 2^(top+1))
   const bool subnormal = top < f.min_exponent;
@@ -117,7 +118,8 @@ extended_bits extended_of_double(std::uint64_t bits) {
   const auto field = static_cast<int>(bits >> 52 & 0x7FF);
   const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFF;
   if (field == 0x7FF) return {static_cast<std::uint16_t>(sign | 0x7FFF), integer_bit | fraction << 11};
-  if (field != 0) return {static_cast<std::uint16_t>(sign | (field - 1023 + 16383)), integer_bit | fraction << 11};
+  if (field != 0)
+    return {static_cast<std::uint16_t>(sign | (field - 1023 + 16383)), integer_bit | fraction << 11};
   if (fraction == 0) return {sign, 0};
   const int shift = std::countl_zero(fraction);  // a subnormal double is a normal extended
   return {static_cast<std::uint16_t>(sign | (63 - shift - 1074 + 16383)), fraction << shift};
@@ -128,7 +130,8 @@ typed_bits infinity_of(precision type, bool negative) {
   if (type == precision::extended) {
     return {{static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF), std::uint64_t{1} << 63}};
   }
-  const auto bits = std::uint64_t{negative} << f.sign_shift | static_cast<std::uint64_t>(f.infinite) << (f.digits - 1);
+  const auto bits = std::uint64_t{negative} << f.sign_shift | static_cast<std::uint64_t>(f.infinite)
+                                                                  << (f.digits - 1);
   return of_narrow(type, bits, range::inside);
 }
 
@@ -138,7 +141,8 @@ typed_bits nan_of(precision type, bool negative) {
     return {{static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF), std::uint64_t{3} << 62}};
   }
   const auto bits = std::uint64_t{negative} << f.sign_shift |
-                    static_cast<std::uint64_t>(f.infinite) << (f.digits - 1) | std::uint64_t{1} << (f.digits - 2);
+                    static_cast<std::uint64_t>(f.infinite) << (f.digits - 1) |
+                    std::uint64_t{1} << (f.digits - 2);
   return of_narrow(type, bits, range::inside);
 }
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "exact.hpp"
 
@@ -67,10 +68,12 @@ bool has_nonzero_digit(const decimal_parts& parts) {
 
 // Whether a nonzero decimal is at least 1, from the place of its first
 // nonzero digit: what tells overflow from underflow when a conversion only
-// says "out of range".
-bool at_least_one(const decimal_parts& parts) {
+// says "out of range" (from_chars; strtof and strtod give the infinity or
+// zero themselves, so it goes unused without from_chars).
+[[maybe_unused]] bool at_least_one(const decimal_parts& parts) {
   const std::size_t leading = parts.whole.find_first_not_of('0');
-  if (leading != std::string_view::npos) return static_cast<std::int64_t>(parts.whole.size() - leading) + parts.exponent >= 1;
+  if (leading != std::string_view::npos)
+    return static_cast<std::int64_t>(parts.whole.size() - leading) + parts.exponent >= 1;
   return parts.exponent - static_cast<std::int64_t>(parts.fraction.find_first_not_of('0')) >= 1;
 }
 
@@ -119,7 +122,9 @@ std::optional<value> parse_bits(std::string_view hex, value_error& error) {
     error = {"not a hex digit in the bit pattern"};
     return std::nullopt;
   }
-  if (hex.size() == 8) return of(precision::single, {to_extended_bits(std::bit_cast<float>(static_cast<std::uint32_t>(*low))), *low});
+  if (hex.size() == 8)
+    return of(precision::single,
+              {to_extended_bits(std::bit_cast<float>(static_cast<std::uint32_t>(*low))), *low});
   if (hex.size() == 16) return of(precision::double_precision, {extended_of_double(*low), *low});
   return value{{static_cast<std::uint16_t>(*top), *low}, precision::extended};
 }
@@ -132,8 +137,8 @@ binary_value normalized(std::uint64_t high, std::uint64_t low, std::int64_t expo
   if (zeros >= 64) high = low << (zeros - 64), low = 0;
   if (zeros > 0 && zeros < 64) high = high << zeros | low >> (64 - zeros), low <<= zeros;
   constexpr std::uint64_t half = std::uint64_t{1} << 63;
-  tail rest = low == 0 ? (sticky ? tail::below_half : tail::exact)
-              : low < half ? tail::below_half
+  tail rest = low == 0               ? (sticky ? tail::below_half : tail::exact)
+              : low < half           ? tail::below_half
               : low > half || sticky ? tail::above_half
                                      : tail::half;
   return {false, high, exponent + 64 - zeros, rest};
@@ -171,8 +176,30 @@ std::optional<binary_value> read_hex_float(std::string_view text) {
   return normalized(high, low, exponent + power, sticky);
 }
 
-// The decimal `text` (no sign) as `Real` by from_chars where it serves;
-// false when it is out of the type's range.
+// The GNU C library's strtof and strtod (2.36) misround some long decimals
+// whose nearest value is subnormal. Where they serve, a result in the
+// subnormals or the least normal value, or a zero from a nonzero decimal,
+// is moved to the nearest value by exact comparison with the midpoints
+// beside it; all of them lie one quantum apart.
+template <typename Bits>
+Bits nearest_small(Bits magnitude, const decimal_parts& parts) {
+  constexpr int digits = sizeof(Bits) == 4 ? 24 : 53;
+  constexpr std::int64_t half_quantum = (sizeof(Bits) == 4 ? -126 : -1022) - (digits - 1) - 1;
+  if (magnitude > Bits{1} << (digits - 1)) return magnitude;
+  for (;;) {
+    const bool odd = (magnitude & 1) != 0;
+    const int above = compare_exact(parts, 0, std::uint64_t{magnitude} * 2 + 1, half_quantum);
+    if (above > 0 || (above == 0 && odd)) {
+      ++magnitude;
+      continue;
+    }
+    const int below = magnitude == 0 ? 1 : compare_exact(parts, 0, std::uint64_t{magnitude} * 2 - 1, half_quantum);
+    if (below >= 0 && (below != 0 || !odd)) return magnitude;
+    --magnitude;
+  }
+}
+
+// The decimal `text` (no sign) as `Real`, by from_chars where it serves.
 template <typename Real>
 Real read_narrow(std::string_view text, const decimal_parts& parts) {
 #if defined(__cpp_lib_to_chars)
@@ -182,22 +209,25 @@ Real read_narrow(std::string_view text, const decimal_parts& parts) {
     return at_least_one(parts) ? std::numeric_limits<Real>::infinity() : Real{0};
   if (error == std::errc() && end == text.data() + text.size()) return result;
 #endif
-  (void)parts;
   std::array<char, max_value_length + 1> copy;  // the C library wants a terminated string
   text.copy(copy.data(), text.size());
   copy[text.size()] = '\0';
+  using bits = std::conditional_t<sizeof(Real) == 4, std::uint32_t, std::uint64_t>;
+  Real read;
   if constexpr (sizeof(Real) == sizeof(float)) {
-    return std::strtof(copy.data(), nullptr);
+    read = std::strtof(copy.data(), nullptr);
   } else {
-    return std::strtod(copy.data(), nullptr);
+    read = std::strtod(copy.data(), nullptr);
   }
+  return std::bit_cast<Real>(nearest_small(std::bit_cast<bits>(read), parts));
 }
 
 constexpr bool long_double_is_x87 =
     std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
-constexpr bool long_double_is_binary128 =
-    std::numeric_limits<long double>::digits == 113 && std::numeric_limits<long double>::max_exponent == 16384;
-static_assert(long_double_is_x87 || long_double_is_binary128, "no correct extended reading for this long double");
+constexpr bool long_double_is_binary128 = std::numeric_limits<long double>::digits == 113 &&
+                                          std::numeric_limits<long double>::max_exponent == 16384;
+static_assert(long_double_is_x87 || long_double_is_binary128,
+              "no correct extended reading for this long double");
 
 // The IEEE quadruple `quad` rounded to extended; a result halfway between
 // two extended values is settled against the decimal. A template, so that
@@ -208,7 +238,9 @@ typed_bits from_binary128(Quad quad, const decimal_parts& parts) {
   const auto words = std::bit_cast<std::array<std::uint64_t, 2>>(quad);  // low word first
   const int field = static_cast<int>(words[1] >> 48 & 0x7FFF);
   const std::uint64_t high = (words[1] & 0xFFFFFFFFFFFF) | (field != 0 ? std::uint64_t{1} << 48 : 0);
-  if (field == 0x7FFF) return high != std::uint64_t{1} << 48 || words[0] != 0 ? nan_of(precision::extended, false) : infinity_of(precision::extended, false);
+  if (field == 0x7FFF)
+    return high != std::uint64_t{1} << 48 || words[0] != 0 ? nan_of(precision::extended, false)
+                                                           : infinity_of(precision::extended, false);
   const std::int64_t exponent = (field == 0 ? 1 : field) - 16383 - 112;
   binary_value value = normalized(high, words[0], exponent, false);
   typed_bits result = round_to(precision::extended, value);
@@ -242,7 +274,9 @@ typed_bits read_decimal(std::string_view text, const decimal_parts& parts, preci
   }
   const bool infinite = (result.bits.sign_exponent & 0x7FFF) == 0x7FFF;
   const bool zero = (result.bits.sign_exponent & 0x7FFF) == 0 && result.bits.significand == 0;
-  result.fit = infinite ? range::overflow : zero && has_nonzero_digit(parts) ? range::underflow : range::inside;
+  result.fit = infinite                           ? range::overflow
+               : zero && has_nonzero_digit(parts) ? range::underflow
+                                                  : range::inside;
   return result;
 }
 
