@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,7 @@ namespace {
 
 constexpr char try_help[] = "Try 'zeph-image --help' for more information.\n";
 constexpr char version_text[] =
-    "zeph-image (Zeph) 0.1.0\n"
+    "zeph-image (Zeph) " ZEPH_PROJECT_VERSION "\n"
     "Copyright (C) 2026 the Zeph authors\n"
     "License MIT: <https://opensource.org/licenses/MIT>.\n"
     "This is free software: you are free to change and redistribute it.\n"
@@ -544,6 +545,12 @@ TEST(image_tool, manual_page_and_completion_cover_the_options) {
     }
   }
   EXPECT_EQ(options, 13u);
+  // The build puts the project's version, which --version shows, on the title line.
+  EXPECT_NE(manual.find(".TH ZEPH-IMAGE 1 2026 \"Zeph @PROJECT_VERSION@\""), std::string::npos);
+  EXPECT_TRUE(run_tool({"--version"}).out.starts_with("zeph-image (Zeph) " ZEPH_PROJECT_VERSION "\n"));
+  for (const char* section : {".SH SEE ALSO", ".SH BUGS", ".SH AUTHOR", ".SH COPYRIGHT", ".SH EXIT STATUS"}) {
+    EXPECT_NE(manual.find(section), std::string::npos) << section;
+  }
 }
 
 // Drives the completion function as bash would: COMP_WORDS holds the words
@@ -673,6 +680,38 @@ TEST(image_tool, the_bit_pattern_fast_path_gives_the_general_bytes) {
   const auto misses = run_tool({}, "0x3F80000G\n0x3F8000\n0x3F800000\r\n");
   EXPECT_EQ(misses.out, "\n\n 1.00000E+00\n");
   EXPECT_EQ(misses.status, 1);
+}
+
+// Lines that are a plain decimal alone take the decimal fast path; after a
+// blank they take the general one. Both give the same bytes: random
+// decimals of every magnitude, subnormal and out of range ones included
+// (those leave the fast path for their warning).
+TEST(image_tool, the_decimal_fast_path_gives_the_general_bytes) {
+  std::mt19937 random(17);
+  std::string fast, general;
+  for (int i = 0; i < 20000; ++i) {
+    char line[48];
+    const double magnitude =
+        std::ldexp(static_cast<double>(random()) / 4294967296.0, static_cast<int>(random() % 300) - 150);
+    std::snprintf(line, sizeof line,
+                  i % 4 == 0   ? "%.9g"
+                  : i % 4 == 1 ? "-%.3e"
+                  : i % 4 == 2 ? "%.12f"
+                               : "%.1E",
+                  magnitude);
+    fast += std::string(line) + "\n";
+    general += std::string(" ") + line + "\n";
+  }
+  for (const auto& layout :
+       std::vector<std::vector<std::string>>{{}, {"--fore", "0", "--aft", "9", "--exp", "0"}}) {
+    SCOPED_TRACE(layout.empty() ? "defaults" : layout[1]);
+    const auto by_fast = run_tool(layout, fast);
+    const auto by_general = run_tool(layout, general);
+    EXPECT_EQ(std::count(by_fast.out.begin(), by_fast.out.end(), '\n'), 20000);
+    EXPECT_TRUE(by_fast.out == by_general.out);
+    EXPECT_TRUE(by_fast.err == by_general.err);
+    EXPECT_NE(by_fast.err.find("warning"), std::string::npos);
+  }
 }
 
 // Every byte in every digit place: the fast path takes exactly the hex
