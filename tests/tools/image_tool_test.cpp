@@ -29,12 +29,12 @@ namespace zeph {
 namespace {
 
 constexpr char try_help[] = "Try 'zeph-image --help' for more information.\n";
-constexpr char version_text[] =
-    "zeph-image (Zeph) " ZEPH_PROJECT_VERSION "\n"
-    "Copyright (C) 2026 the Zeph authors\n"
-    "License MIT: <https://opensource.org/licenses/MIT>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr char version_text[] = "zeph-image (Zeph) " ZEPH_PROJECT_VERSION
+                                "\n"
+                                "Copyright (C) 2026 the Zeph authors\n"
+                                "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n";
 
 struct command_case {
   std::vector<std::string> args;

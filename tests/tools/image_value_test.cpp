@@ -200,8 +200,8 @@ TEST(image_tool_value, narrow_midpoints_as_the_c_library_reads_them) {
     const std::string midpoint = exact_decimal(0, s << 1 | 1, exponent - 1);
     for (const std::string& text : {midpoint, just_above(midpoint)}) check_decimal(text, true);
   }
-  std::printf("%ld midpoints; read otherwise, and shown wrong there, by strtof %ld, by strtod %ld\n", 2 * count,
-              c_library_misreadings[0], c_library_misreadings[1]);
+  std::printf("%ld midpoints; read otherwise, and shown wrong there, by strtof %ld, by strtod %ld\n",
+              2 * count, c_library_misreadings[0], c_library_misreadings[1]);
 }
 
 struct exact_case {
