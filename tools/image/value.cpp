@@ -193,7 +193,8 @@ Bits nearest_small(Bits magnitude, const decimal_parts& parts) {
       ++magnitude;
       continue;
     }
-    const int below = magnitude == 0 ? 1 : compare_exact(parts, 0, std::uint64_t{magnitude} * 2 - 1, half_quantum);
+    const int below =
+        magnitude == 0 ? 1 : compare_exact(parts, 0, std::uint64_t{magnitude} * 2 - 1, half_quantum);
     if (below >= 0 && (below != 0 || !odd)) return magnitude;
     --magnitude;
   }
