@@ -116,7 +116,7 @@ void check_narrow(const std::string& text, precision type, std::uint64_t c_libra
   const extended_bits theirs =
       type == precision::single
           ? to_extended_bits(std::bit_cast<float>(static_cast<std::uint32_t>(c_library)))
-          : extended_of_double(c_library);
+          : to_extended_bits(std::bit_cast<double>(c_library));
   EXPECT_FALSE(is_nearest_narrow(text, type, theirs));
 }
 

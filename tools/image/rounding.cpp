@@ -51,7 +51,9 @@ typed_bits of_single(std::uint32_t bits, range fit) {
   return {to_extended_bits(std::bit_cast<float>(bits)), bits, fit};
 }
 
-typed_bits of_double(std::uint64_t bits, range fit) { return {extended_of_double(bits), bits, fit}; }
+typed_bits of_double(std::uint64_t bits, range fit) {
+  return {to_extended_bits(std::bit_cast<double>(bits)), bits, fit};
+}
 
 typed_bits of_narrow(precision type, std::uint64_t bits, range fit) {
   return type == precision::single ? of_single(static_cast<std::uint32_t>(bits), fit) : of_double(bits, fit);
@@ -110,19 +112,6 @@ typed_bits round_to(precision type, const binary_value& value) {
                           : encode_narrow(type, value.negative, field, c.kept + (up ? 1 : 0));
   result.halfway = c.against_half == 0;
   return result;
-}
-
-extended_bits extended_of_double(std::uint64_t bits) {
-  constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
-  const auto sign = static_cast<std::uint16_t>(bits >> 63 != 0 ? 0x8000 : 0);
-  const auto field = static_cast<int>(bits >> 52 & 0x7FF);
-  const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFF;
-  if (field == 0x7FF) return {static_cast<std::uint16_t>(sign | 0x7FFF), integer_bit | fraction << 11};
-  if (field != 0)
-    return {static_cast<std::uint16_t>(sign | (field - 1023 + 16383)), integer_bit | fraction << 11};
-  if (fraction == 0) return {sign, 0};
-  const int shift = std::countl_zero(fraction);  // a subnormal double is a normal extended
-  return {static_cast<std::uint16_t>(sign | (63 - shift - 1074 + 16383)), fraction << shift};
 }
 
 typed_bits infinity_of(precision type, bool negative) {

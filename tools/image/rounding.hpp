@@ -43,9 +43,6 @@ struct typed_bits {
 /// `value` rounded to `type`.
 typed_bits round_to(precision type, const binary_value& value);
 
-/// The extended encoding of the double whose bits are `bits`, exactly.
-extended_bits extended_of_double(std::uint64_t bits);
-
 /// Infinity and the default quiet NaN of `type`.
 typed_bits infinity_of(precision type, bool negative);
 typed_bits nan_of(precision type, bool negative);

@@ -125,7 +125,8 @@ std::optional<value> parse_bits(std::string_view hex, value_error& error) {
   if (hex.size() == 8)
     return of(precision::single,
               {to_extended_bits(std::bit_cast<float>(static_cast<std::uint32_t>(*low))), *low});
-  if (hex.size() == 16) return of(precision::double_precision, {extended_of_double(*low), *low});
+  if (hex.size() == 16)
+    return of(precision::double_precision, {to_extended_bits(std::bit_cast<double>(*low)), *low});
   return value{{static_cast<std::uint16_t>(*top), *low}, precision::extended};
 }
 
@@ -269,7 +270,7 @@ typed_bits read_decimal(std::string_view text, const decimal_parts& parts, preci
     result = {to_extended_bits(single), std::bit_cast<std::uint32_t>(single)};
   } else if (type == precision::double_precision) {
     const auto bits = std::bit_cast<std::uint64_t>(read_narrow<double>(text, parts));
-    result = {extended_of_double(bits), bits};
+    result = {to_extended_bits(std::bit_cast<double>(bits)), bits};
   } else {
     result = read_extended(text, parts);
   }
