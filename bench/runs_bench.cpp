@@ -2,12 +2,14 @@
 // and C++ libraries on the same values: 10,000 doubles with full 53-bit
 // significands (fixed seed, magnitudes 1e-10 to 1e30, both signs) under
 // (2,5,3) and under Exp 255 (252 exponent zeros each), the infinities and
-// NaNs (stars to the field's width), and subnormal doubles and singles.
+// NaNs (stars to the field's width), and subnormal doubles, singles and
+// extended values.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <span>
@@ -62,6 +64,20 @@ const std::vector<float>& subnormal_floats() {
     std::mt19937 random(2424);
     std::vector<float> v(10000);
     for (auto& x : v) x = std::bit_cast<float>((static_cast<std::uint32_t>(random()) & 0x807FFFFFu) | 1);
+    return v;
+  }();
+  return values;
+}
+
+// Subnormal extended values (exponent field 0), significand bits below a
+// random top bit, both signs: as long doubles for snprintf, as encodings
+// for the image.
+const std::vector<zeph::extended_bits>& subnormal_extended() {
+  static const std::vector<zeph::extended_bits> values = [] {
+    std::mt19937_64 random(242424);
+    std::vector<zeph::extended_bits> v(10000);
+    for (auto& x : v)
+      x = {static_cast<std::uint16_t>(random() % 2 ? 0x8000 : 0), (random() >> (random() % 63 + 1)) | 1};
     return v;
   }();
   return values;
@@ -127,6 +143,20 @@ void subnormal_double_printf(benchmark::State& state) { c_printf(state, subnorma
 void subnormal_float_image(benchmark::State& state) { zeph_image(state, subnormal_floats(), 5, 3); }
 void subnormal_float_printf(benchmark::State& state) { c_printf(state, subnormal_floats(), "%.5e"); }
 
+void subnormal_extended_image(benchmark::State& state) {
+  run_on(state, subnormal_extended(),
+         [](zeph::extended_bits v, char* out) { return zeph::set_image_real(v, out, 0, 2, 5, 3); });
+}
+
+void subnormal_extended_printf(benchmark::State& state) {
+  run_on(state, subnormal_extended(), [](zeph::extended_bits v, char* out) {
+    long double x = 0;
+    std::memcpy(&x, &v.significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&x) + 8, &v.sign_exponent, 2);
+    return static_cast<std::size_t>(std::snprintf(out, 1000, "%.5Le", x));
+  });
+}
+
 BENCHMARK(double_image);
 BENCHMARK(double_image_via_long_double);
 BENCHMARK(double_string);
@@ -139,5 +169,7 @@ BENCHMARK(subnormal_double_image);
 BENCHMARK(subnormal_double_printf);
 BENCHMARK(subnormal_float_image);
 BENCHMARK(subnormal_float_printf);
+BENCHMARK(subnormal_extended_image);
+BENCHMARK(subnormal_extended_printf);
 
 }  // namespace

@@ -24,8 +24,6 @@ struct x87 {
   static long double power(int k) { return powten[k]; }
   static constexpr long double half() { return 0.5L; }
   static constexpr long double ten() { return 10.0L; }
-  static constexpr long double zero() { return 0.0L; }
-  static constexpr long double largest() { return 0xFFFFFFFFFFFFFFFFp16320L; }
   static long double abs(long double value) {
     return __builtin_fabsl(value);
   }  // clears the sign, any encoding

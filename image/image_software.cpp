@@ -34,8 +34,6 @@ struct software {
   static void free_registers() {}  // nothing is held in a unit
   static constexpr soft_extended half() { return {exponent_bias - 1, integer_bit}; }
   static constexpr soft_extended ten() { return powten[1]; }
-  static constexpr soft_extended zero() { return {}; }
-  static constexpr soft_extended largest() { return {exponent_mask - 1, ~0ull}; }
   static soft_extended abs(soft_extended value) {
     return {static_cast<std::uint16_t>(value.sign_exponent() & exponent_mask), value.significand()};
   }

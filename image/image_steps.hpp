@@ -1,9 +1,9 @@
 // The steps of the image routine, written once over an arithmetic `A`:
 // A::real is the number type, A::power(k) the exact table entry 10^k, and
-// A gives half, ten, zero, the largest finite value, the magnitude, the
-// encoding's sign and exponent field, truncation, a scope that holds the
-// unit in the state the image needs, and which of the two equal searches
-// is faster on it. Internal:
+// A gives half, ten, the magnitude, the encoding's sign and exponent
+// field, truncation, a scope that holds the unit in the state the image
+// needs, and which of the two equal searches is faster on it. Zeros,
+// infinities and NaNs are told apart from the encoding alone. Internal:
 // included only by the two instantiations.
 #pragma once
 
@@ -223,30 +223,37 @@ std::size_t full_image_body(typename A::real value, char* buffer, std::size_t fi
                             field exp) {
   image_state st(buffer, fill, fore, aft, exp);
   const encoding bits = A::decode(value);
+  // The texts come from the encoding, with no unit to prepare. Of the
+  // encodings with an exponent field of all ones only the two infinities
+  // (the integer bit alone) compare beyond the largest finite value; every
+  // other one (NaN, pseudo-NaN, pseudo-infinity) compares unordered.
+  if (bits.exponent_field == exponent_mask) {
+    set_special_image(st, bits.significand != integer_bit ? special::nan
+                          : bits.negative                 ? special::minus_infinity
+                                                          : special::plus_infinity);
+    return st.fill;
+  }
+  // Only a zero significand under a zero field compares equal to zero.
+  if (bits.exponent_field == 0 && bits.significand == 0) {
+    set_zero_image(st, bits.negative);
+    return st.fill;
+  }
   // An unnormal (valid exponent field, clear integer bit) is refused from
   // its encoding, before the value is in the unit.
-  if (bits.exponent_field != 0 && bits.exponent_field != exponent_mask &&
-      (bits.significand & integer_bit) == 0)
+  if (bits.exponent_field != 0 && (bits.significand & integer_bit) == 0)
     raise(failure_id::constraint_error, "s-imgrea:561 explicit raise");
   // The unit's state for this call, given back on every exit.
   [[maybe_unused]] const typename A::unit_scope unit(value);
   // floor(e x log10 2) from the binary exponent e: 78913 / 2^18 is log10 2
   // to nine places, exact enough over the whole exponent range.
   st.decimal_estimate = ((static_cast<int>(bits.exponent_field) - exponent_bias) * 78913) >> 18;
-  if (bits.exponent_field == exponent_mask) {
-    const special which = value > A::largest()    ? special::plus_infinity
-                          : value < -A::largest() ? special::minus_infinity
-                                                  : special::nan;
-    set_special_image(st, which);
-  } else if (const auto magnitude = A::abs(value); magnitude > A::zero()) {
-    // Greater than zero with the sign bit clear, less than zero with it set:
-    // one comparison, and the sign from the encoding, which the data cannot
-    // make a mispredicted branch. The magnitude is the negated value.
-    st.sign_char = bits.negative ? '-' : '+';
-    st.exp != 0 ? exponent_layout<A>(st, magnitude) : fixed_layout<A>(st, magnitude);
-  } else {
-    set_zero_image(st, bits.negative);
-  }
+  // Every value left is greater than zero with the sign bit clear, less
+  // than zero with it set: the sign comes from the encoding, which the data
+  // cannot make a mispredicted branch, and the magnitude is the negated
+  // value.
+  st.sign_char = bits.negative ? '-' : '+';
+  const auto magnitude = A::abs(value);
+  st.exp != 0 ? exponent_layout<A>(st, magnitude) : fixed_layout<A>(st, magnitude);
   return st.fill;
 }
 

@@ -4,6 +4,7 @@
 // arithmetic that found the digits. Each writer works on a local output
 // pointer and stores the fill index once.
 #include <algorithm>
+#include <cstring>
 
 #include "image_detail.hpp"
 #include "image_write.hpp"
@@ -14,7 +15,10 @@ namespace {
 // Digit positions s to e, counted from 1: stored digits, then zeros.
 char* digits(char* out, const image_state& st, std::size_t s, std::size_t e) {
   const std::size_t stored_end = std::min(e, st.stored_digits);
-  if (s <= stored_end) out = copy(out, st.digit_buffer + s - 1, stored_end - s + 1);
+  if (s <= stored_end) {
+    copy_short(out, st.digit_buffer + s - 1, stored_end - s + 1);
+    out += stored_end - s + 1;
+  }
   if (e > st.stored_digits)
     out = repeat(out, '0', static_cast<int>(e - std::max(s, st.stored_digits + 1) + 1));
   return out;
@@ -30,10 +34,9 @@ char* exponent_digits(char* out, std::uint32_t magnitude, int exp) {
     *out++ = static_cast<char>('0' + magnitude % 10);
     return out;
   }
-  char text[10];
-  const std::size_t length = set_image_unsigned(magnitude, text, 0);
-  out = repeat(out, '0', exp - 1 - static_cast<int>(length));
-  return copy(out, text, length);
+  const auto length = static_cast<int>(decimal_length(magnitude));
+  out = repeat(out, '0', exp - 1 - length);
+  return out + set_image_unsigned(magnitude, out, 0);
 }
 
 void finish(image_state& st, const char* out) { st.fill = static_cast<std::size_t>(out - st.buffer); }
@@ -41,13 +44,17 @@ void finish(image_state& st, const char* out) { st.fill = static_cast<std::size_
 }  // namespace
 
 void set_special_image(image_state& st, special which) {
-  constexpr const char* texts[] = {"+Inf", "-Inf", "NaN"};
+  static constexpr char texts[3][4] = {{'+', 'I', 'n', 'f'}, {'-', 'I', 'n', 'f'}, {'N', 'a', 'N'}};
+  const char* text = texts[static_cast<int>(which)];
   const std::size_t length = which == special::nan ? 3 : 4;
   // The stars fill the field a finite value's image would take (Aft itself,
   // not frac_digits, counts here).
   const int stars = st.fore + 1 + st.aft - static_cast<int>(length) + (st.exp != 0 ? st.exp + 1 : 0);
-  char* out = copy(st.buffer + st.fill, texts[static_cast<int>(which)], length);
-  finish(st, repeat(out, '*', stars));
+  char* out = st.buffer + st.fill;
+  // Two overlapping stores of two, the same for either length.
+  std::memcpy(out, text, 2);
+  std::memcpy(out + length - 2, text + length - 2, 2);
+  finish(st, repeat(out + length, '*', stars));
 }
 
 void set_zero_image(image_state& st, bool negative) {

@@ -38,26 +38,6 @@ inline std::size_t decimal_length(std::uint64_t value) {
   return guess + (guess < powers_of_ten.size() && value >= powers_of_ten[guess] ? 1 : 0);
 }
 
-// Runs and copies are a few bytes long. The empty statement that takes the
-// pointer keeps each a loop of stores: without it the compiler may make a
-// memset or memcpy call of one (flags that forbid this belong to the build
-// of this library and can be lost when a consumer links it with LTO).
-inline char* repeat(char* out, char c, int n) {
-  for (int i = 0; i < n; ++i) {
-    *out++ = c;
-    asm("" : "+r"(out));
-  }
-  return out;
-}
-
-inline char* copy(char* out, const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    *out++ = text[i];
-    asm("" : "+r"(out));
-  }
-  return out;
-}
-
 /// `n` bytes from `from` to `to`, n from 1 to 64, as two overlapping copies
 /// of a fixed size: the class of n, not each length, is a branch, and no
 /// call is made whatever the consumer's link-time flags.
@@ -84,28 +64,56 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
 constexpr int at_most(int a, int b) { return b + ((a - b) & ((a - b) >> 31)); }
 constexpr int at_least_zero(int x) { return x & ~(x >> 31); }
 
-/// n >= 8 blanks as overlapping stores of 8 or 16 that stay inside the n:
-/// long runs of Fore cost a store per 16 characters, not one per blank, and
-/// up to 64 the stores' shape depends only on whether n reaches 16.
-inline void long_blanks(char* out, int n) {
-  constexpr char blanks[] = "                ";
+/// n >= 8 copies of c as overlapping stores of 8 or 16 that stay inside
+/// the n: a long run costs a store per 16 characters, not one per
+/// character, and up to 64 the stores' shape depends only on whether n
+/// reaches 16. Inlined with c a constant, the 16 copies are one constant.
+inline void long_run(char* out, char c, int n) {
+  char block[16];
+  std::memset(block, c, sizeof block);
   if (n < 16) {
-    std::memcpy(out, blanks, 8);
-    std::memcpy(out + n - 8, blanks, 8);
+    std::memcpy(out, block, 8);
+    std::memcpy(out + n - 8, block, 8);
     return;
   }
   if (n <= 64) {
-    std::memcpy(out, blanks, 16);
-    std::memcpy(out + at_most(16, n - 16), blanks, 16);
-    std::memcpy(out + at_most(32, n - 16), blanks, 16);
-    std::memcpy(out + n - 16, blanks, 16);
+    std::memcpy(out, block, 16);
+    std::memcpy(out + at_most(16, n - 16), block, 16);
+    std::memcpy(out + at_most(32, n - 16), block, 16);
+    std::memcpy(out + n - 16, block, 16);
     return;
   }
   for (int i = 0; i < n - 16; i += 16) {
-    std::memcpy(out + i, blanks, 16);
+    std::memcpy(out + i, block, 16);
     asm("" : "+r"(out));
   }
-  std::memcpy(out + n - 16, blanks, 16);
+  std::memcpy(out + n - 16, block, 16);
+}
+
+/// n >= 8 blanks: long runs of Fore.
+inline void long_blanks(char* out, int n) { long_run(out, ' ', n); }
+
+/// n copies of c (none when n <= 0) and the end of the run: by size class,
+/// two overlapping stores of 4 or 2 below 8 and long_run from 8, every
+/// store inside the run, so that it never writes past an image's end.
+inline char* repeat(char* out, char c, int n) {
+  if (n <= 0) return out;
+  if (n >= 8) {
+    long_run(out, c, n);
+  } else if (n >= 4) {
+    char block[4];
+    std::memset(block, c, sizeof block);
+    std::memcpy(out, block, 4);
+    std::memcpy(out + n - 4, block, 4);
+  } else if (n >= 2) {
+    char block[2];
+    std::memset(block, c, sizeof block);
+    std::memcpy(out, block, 2);
+    std::memcpy(out + n - 2, block, 2);
+  } else {
+    *out = c;
+  }
+  return out + n;
 }
 
 /// '-' for a negative value, else ' ', with no branch on the sign.
