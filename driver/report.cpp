@@ -4,12 +4,10 @@
 #include <cstdlib>
 
 #include "finalization.hpp"
-#include "hooks.hpp"
 
 namespace zeph {
 
 void last_chance_handler(const exception_occurrence& occurrence) {
-  hooks.task_termination_handler = &null_hook;
   exception_occurrence from_shutdown;
   const exception_occurrence* reported = &occurrence;
   try {

@@ -1,5 +1,7 @@
 // Real-number output and item placement: the layout check, the widening
-// of each type to the image routine's input, and the four forms.
+// of each type to the image routine's input, and the forms to a file, to
+// the current output, with a line terminator, into a string and into a
+// bounded range.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,7 +19,7 @@
 #include "file_io.hpp"
 #include "file_lock.hpp"
 #include "float_path.hpp"
-#include "hooks.hpp"
+#include "image_room.hpp"
 #include "image_write.hpp"
 #include "raise.hpp"
 #include "stream_write.hpp"
@@ -63,42 +65,73 @@ extended_bits widened(const long double& item) {
 // The longest image of an exponent form under any parameters.
 constexpr std::size_t longest_exponent_image = exponent_image_room(255, 255, 255);
 
-// An item on an unbounded line of a stream with room for any image of its
-// form is built in the stream's buffer, which is then a write of it with no
-// copy and nothing to place. False, with nothing done, where that cannot
-// be: the full road then makes the checks and raises. Only a process with
-// one thread builds in place, so the record is read with no lock.
-template <class Value>
-bool put_in_place(text_afcb* record, Value value, field f, field a, field e) {
-  if (record == nullptr || !detail::single_threaded()) return false;
-  if (record->mode == file_mode::IN_FILE || record->line_length != unbounded) return false;
-  char* area = stream_area(record->stream, e > 0 ? exponent_image_room(f, a, e) : max_image_length);
+// An item on an unbounded line of a stream with room for its image (and
+// its line terminator) is built in the stream's buffer, which is then a
+// write of it with no copy and nothing to place. False, with nothing done,
+// where that cannot be: the full road then writes, or raises. The caller
+// holds the file's lock and has checked the file, so the buffer is its own.
+bool put_in_place(text_afcb* record, extended_bits value, field f, field a, field e, bool line) {
+  if (record->line_length != unbounded || record->failed) return false;
+  if (line && record->page_length != unbounded) return false;
+  char* area = stream_area(record->stream, detail::image_room(value, f, a, e) + (line ? 1 : 0));
   if (area == nullptr) return false;
-  const std::size_t length = set_image_real(value, area, 0, f, a, e);
-  stream_commit(record->stream, area + length);
-  advance(record->col, length);
+  char* end = area + set_image_real(value, area, 0, f, a, e);
+  if (line) {
+    *end++ = '\n';
+    record->col = 1;
+    advance(record->line, 1);
+  } else {
+    advance(record->col, static_cast<std::size_t>(end - area));
+  }
+  stream_commit(record->stream, end);
   return true;
 }
+
+void put_item_held(text_afcb* record, std::string_view item);
 
 // The full road: the image in a buffer of the call, then placed and
 // written. Kept out of line with its own room, so that the exponent forms'
 // frame stays small and the in-place road has no buffer to set up.
 template <std::size_t room, class Value>
-[[gnu::noinline]] void put_through_buffer(text_file file, Value value, field f, field a, field e) {
+[[gnu::noinline]] void put_through_buffer(text_afcb* record, Value value, field f, field a, field e,
+                                          bool line) {
   std::array<char, room> image;
   const std::size_t length = set_image_real(value, image.data(), 0, f, a, e);
-  put_item(file, {image.data(), length});
+  put_item_held(record, {image.data(), length});
+  if (line) new_line_held(record, 1);
 }
 
+// An unnormal extended encoding has no image, and is refused as an
+// argument out of range, before the file is examined; only the extended
+// encoding, and a long double that is one, can hold it.
 template <class Item>
-void put_to_file(text_file file, Item item, int fore, int aft, int exp) {
+void check_encoding(extended_bits bits) {
+  constexpr bool may_be_unnormal = std::is_same_v<Item, extended_bits> ||
+                                   (std::is_same_v<Item, long double> && detail::long_double_is_extended);
+  if constexpr (may_be_unnormal) {
+    const int exponent_field = bits.sign_exponent & detail::exponent_mask;
+    if (exponent_field != 0 && exponent_field != detail::exponent_mask &&
+        (bits.significand & detail::integer_bit) == 0)
+      raise(failure_id::constraint_error, "s-imgrea:561 explicit raise");
+  }
+}
+
+// The layout and the encoding are checked before the file is locked (the
+// range of an argument comes first); then one hold of the lock for the
+// checks of the file, the placement, the bytes and the counters.
+template <class Target, class Item>
+void put_to_file(Target target, Item item, int fore, int aft, int exp, bool line = false) {
   const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
   const extended_bits value = widened(item);
-  if (put_in_place(record_of(file), value, f, a, e)) return;
+  check_encoding<Item>(value);
+  const file_lock lock(target);
+  text_afcb* record = lock.record();
+  check_write_status(record);
+  if (put_in_place(record, value, f, a, e, line)) return;
   if (e > 0) {
-    put_through_buffer<longest_exponent_image>(file, value, f, a, e);
+    put_through_buffer<longest_exponent_image>(record, value, f, a, e, line);
   } else {
-    put_through_buffer<max_image_length>(file, value, f, a, e);
+    put_through_buffer<max_image_length>(record, value, f, a, e, line);
   }
 }
 
@@ -254,24 +287,64 @@ void place_on_one_line(text_afcb* record, count length) {
   if (std::int64_t{record->col} + length > std::int64_t{limit} + 1) new_line_held(record, 1);
 }
 
+// Placement and bytes under the caller's hold of the file's lock and its
+// check of the status: another thread's item can come before or after
+// this one, never between the check and it. A string longer than any line
+// is placed as the longest one, so that its length never wraps negative.
+void put_item_held(text_afcb* record, std::string_view item) {
+  constexpr auto longest = static_cast<std::size_t>(std::numeric_limits<count>::max());
+  place_on_one_line(record, static_cast<count>(std::min(item.size(), longest)));
+  put_held(record, item);
+}
+
 }  // namespace
 
-void put(text_file file, float item, int fore, int aft, int exp) { put_to_file(file, item, fore, aft, exp); }
-void put(text_file file, double item, int fore, int aft, int exp) { put_to_file(file, item, fore, aft, exp); }
+void put(text_file file, float item, int fore, int aft, int exp) {
+  put_to_file(record_of(file), item, fore, aft, exp);
+}
+void put(text_file file, double item, int fore, int aft, int exp) {
+  put_to_file(record_of(file), item, fore, aft, exp);
+}
 void put(text_file file, long double item, int fore, int aft, int exp) {
-  put_to_file(file, item, fore, aft, exp);
+  put_to_file(record_of(file), item, fore, aft, exp);
 }
 void put(text_file file, extended_bits item, int fore, int aft, int exp) {
-  put_to_file(file, item, fore, aft, exp);
+  put_to_file(record_of(file), item, fore, aft, exp);
 }
 
-void put(float item, int fore, int aft, int exp) { put_to_file(current_output(), item, fore, aft, exp); }
-void put(double item, int fore, int aft, int exp) { put_to_file(current_output(), item, fore, aft, exp); }
+void put(float item, int fore, int aft, int exp) { put_to_file(current_output_file, item, fore, aft, exp); }
+void put(double item, int fore, int aft, int exp) { put_to_file(current_output_file, item, fore, aft, exp); }
 void put(long double item, int fore, int aft, int exp) {
-  put_to_file(current_output(), item, fore, aft, exp);
+  put_to_file(current_output_file, item, fore, aft, exp);
 }
 void put(extended_bits item, int fore, int aft, int exp) {
-  put_to_file(current_output(), item, fore, aft, exp);
+  put_to_file(current_output_file, item, fore, aft, exp);
+}
+
+void put_line(text_file file, float item, int fore, int aft, int exp) {
+  put_to_file(record_of(file), item, fore, aft, exp, true);
+}
+void put_line(text_file file, double item, int fore, int aft, int exp) {
+  put_to_file(record_of(file), item, fore, aft, exp, true);
+}
+void put_line(text_file file, long double item, int fore, int aft, int exp) {
+  put_to_file(record_of(file), item, fore, aft, exp, true);
+}
+void put_line(text_file file, extended_bits item, int fore, int aft, int exp) {
+  put_to_file(record_of(file), item, fore, aft, exp, true);
+}
+
+void put_line(float item, int fore, int aft, int exp) {
+  put_to_file(current_output_file, item, fore, aft, exp, true);
+}
+void put_line(double item, int fore, int aft, int exp) {
+  put_to_file(current_output_file, item, fore, aft, exp, true);
+}
+void put_line(long double item, int fore, int aft, int exp) {
+  put_to_file(current_output_file, item, fore, aft, exp, true);
+}
+void put_line(extended_bits item, int fore, int aft, int exp) {
+  put_to_file(current_output_file, item, fore, aft, exp, true);
 }
 
 void put(std::span<char> target, float item, int aft, int exp) { put_to_string(target, item, aft, exp); }
@@ -296,24 +369,16 @@ std::to_chars_result to_image(char* first, char* last, extended_bits item, int f
   return bounded_image(first, last, item, fore, aft, exp);
 }
 
-// Placement and bytes under one hold of the file's lock and one check of
-// its status: another thread's item can come before or after this one,
-// never between the check and it. A string longer than any line is
-// placed as the longest one, so that its length never wraps negative.
 void put_item(text_file file, std::string_view item) {
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_write_status(record);
-  constexpr auto longest = static_cast<std::size_t>(std::numeric_limits<count>::max());
-  place_on_one_line(record, static_cast<count>(std::min(item.size(), longest)));
-  put_held(record, item);
+  const file_lock lock(record_of(file));
+  check_write_status(lock.record());
+  put_item_held(lock.record(), item);
 }
 
 void check_on_one_line(text_file file, count length) {
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_write_status(record);
-  place_on_one_line(record, length);
+  const file_lock lock(record_of(file));
+  check_write_status(lock.record());
+  place_on_one_line(lock.record(), length);
 }
 
 }  // namespace zeph

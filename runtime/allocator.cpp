@@ -8,7 +8,7 @@
 #include <zeph/failure.hpp>
 
 #include "block_size.hpp"
-#include "hooks.hpp"
+#include "global_lock.hpp"
 #include "raise.hpp"
 
 namespace zeph {
@@ -65,6 +65,20 @@ void* allocate(std::uint32_t n) {
   }
   if (block == nullptr) raise(failure_id::storage_error, "heap exhausted");
   return block;
+}
+
+void* allocate_bytes(std::size_t n) {
+  return allocate(n < all_ones ? static_cast<std::uint32_t>(n) : all_ones);
+}
+
+// What was spent comes back, never past the largest budget.
+void deallocate(void* block) noexcept {
+  if (block == nullptr) return;
+  const global_lock lock;
+  const std::size_t usable = detail::usable_size(block);
+  std::free(block);
+  available_memory =
+      usable < all_ones - available_memory ? available_memory + static_cast<std::uint32_t>(usable) : all_ones;
 }
 
 void secondary_stack_start_up() {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <zeph/failure.hpp>
 
-#include "hooks.hpp"
+#include "global_lock.hpp"
 #include "raise.hpp"
 
 namespace zeph {
@@ -66,10 +66,7 @@ void finalize_global_list() {
   finalize_list(head);
 }
 
-void finalization_start_up() {
-  finalized = false;
-  hooks.finalize_global_list = &finalize_global_list;
-}
+void finalization_start_up() { finalized = false; }
 
 bool runtime_finalized() { return finalized; }
 
@@ -77,8 +74,7 @@ void shutdown() {
   global_lock lock;
   if (finalized) return;
   finalized = true;
-  hooks.task_termination_handler();
-  hooks.finalize_global_list();
+  finalize_global_list();
 }
 
 }  // namespace zeph

@@ -37,12 +37,10 @@ void finalize_list(finalizable* head);
 /// carries the message (or the name) of the failure `cause`.
 [[noreturn]] void raise_from_finalize(finalizable* rest, const exception_occurrence& cause);
 
-/// The routine that the hook `finalize_global_list` refers to after the
-/// finalization support has started: empties the list and finalizes it.
+/// Empties the list and finalizes it; before start-up the list is empty.
 void finalize_global_list();
 
-/// Start-up step of the finalization support: arms the hook above and
-/// begins a new run.
+/// Start-up step of the finalization support: begins a new run.
 void finalization_start_up();
 
 /// True once shutdown has begun in this run; read it under the global lock.

@@ -26,6 +26,15 @@ struct alignas(8) plain_lock_storage {
 void plain_lock(plain_lock_storage& storage) noexcept;
 void plain_unlock(plain_lock_storage& storage) noexcept;
 
+/// True while the process has never had more than one thread. Once false,
+/// it stays false (a forked child of a threaded process may read true).
+bool single_threaded() noexcept;
+
+/// Has `prepare` run before every fork() of the process, and `parent` and
+/// `child` after it in each process. Registered once for the process; a
+/// platform without fork() registers nothing.
+void run_around_fork(void (*prepare)(), void (*parent)(), void (*child)());
+
 class recursive_lock {
  public:
   constexpr recursive_lock() noexcept = default;

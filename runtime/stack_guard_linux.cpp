@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "hooks.hpp"
+#include "recursive_lock.hpp"
 #include "stack_guard.hpp"
 
 namespace zeph::detail {

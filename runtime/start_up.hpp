@@ -14,7 +14,7 @@ namespace zeph {
 void initialize(fault_registration* record);
 
 /// The run-time support's start-up: the secondary stack (the run's one heap
-/// block), then the finalization support, which arms `finalize_global_list`.
+/// block), then the finalization support, which begins a new run.
 void runtime_start_up();
 
 }  // namespace zeph

@@ -15,48 +15,70 @@ namespace {
 using field_check = void (*)(const afcb*);
 
 // One counter or limit of a file, read under its lock after `check`.
-count read_field(text_file file, count text_afcb::*field, field_check check) {
-  const text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check(record);
-  return record->*field;
+count read_field(const file_lock& lock, count text_afcb::*field, field_check check) {
+  check(lock.record());
+  return lock.record()->*field;
 }
 
-// A limit set under the file's lock; `message` names a negative one.
-void set_limit(text_file file, count text_afcb::*limit, count to, std::string_view message) {
-  if (to < 0) raise(failure_id::constraint_error, message);
-  text_afcb* record = record_of(file);
-  const file_lock lock(record);
-  check_write_status(record);
-  record->*limit = to;
+// A limit set under the file's lock; a negative one is refused first.
+void set_limit(const file_lock& lock, count text_afcb::*limit, count to) {
+  check_write_status(lock.record());
+  lock.record()->*limit = to;
+}
+
+void check_line_length(count to) {
+  if (to < 0) raise(failure_id::constraint_error, "a-textio:1511 explicit raise");
+}
+void check_page_length(count to) {
+  if (to < 0) raise(failure_id::constraint_error, "a-textio:1544 explicit raise");
 }
 
 }  // namespace
 
-count col(text_file file) { return read_field(file, &text_afcb::col, check_file_open); }
-count col() { return col(current_output()); }
+count col(text_file file) { return read_field(file_lock(record_of(file)), &text_afcb::col, check_file_open); }
+count col() { return read_field(file_lock(current_output_file), &text_afcb::col, check_file_open); }
 
-count line(text_file file) { return read_field(file, &text_afcb::line, check_file_open); }
-count line() { return line(current_output()); }
+count line(text_file file) {
+  return read_field(file_lock(record_of(file)), &text_afcb::line, check_file_open);
+}
+count line() { return read_field(file_lock(current_output_file), &text_afcb::line, check_file_open); }
 
-count page(text_file file) { return read_field(file, &text_afcb::page, check_file_open); }
-count page() { return page(current_output()); }
+count page(text_file file) {
+  return read_field(file_lock(record_of(file)), &text_afcb::page, check_file_open);
+}
+count page() { return read_field(file_lock(current_output_file), &text_afcb::page, check_file_open); }
 
-count line_length(text_file file) { return read_field(file, &text_afcb::line_length, check_write_status); }
-count line_length() { return line_length(current_output()); }
+count line_length(text_file file) {
+  return read_field(file_lock(record_of(file)), &text_afcb::line_length, check_write_status);
+}
+count line_length() {
+  return read_field(file_lock(current_output_file), &text_afcb::line_length, check_write_status);
+}
 
-count page_length(text_file file) { return read_field(file, &text_afcb::page_length, check_write_status); }
-count page_length() { return page_length(current_output()); }
+count page_length(text_file file) {
+  return read_field(file_lock(record_of(file)), &text_afcb::page_length, check_write_status);
+}
+count page_length() {
+  return read_field(file_lock(current_output_file), &text_afcb::page_length, check_write_status);
+}
 
 void set_line_length(text_file file, count to) {
-  set_limit(file, &text_afcb::line_length, to, "a-textio:1511 explicit raise");
+  check_line_length(to);
+  set_limit(file_lock(record_of(file)), &text_afcb::line_length, to);
 }
-void set_line_length(count to) { set_line_length(current_output(), to); }
+void set_line_length(count to) {
+  check_line_length(to);
+  set_limit(file_lock(current_output_file), &text_afcb::line_length, to);
+}
 
 void set_page_length(text_file file, count to) {
-  set_limit(file, &text_afcb::page_length, to, "a-textio:1544 explicit raise");
+  check_page_length(to);
+  set_limit(file_lock(record_of(file)), &text_afcb::page_length, to);
 }
-void set_page_length(count to) { set_page_length(current_output(), to); }
+void set_page_length(count to) {
+  check_page_length(to);
+  set_limit(file_lock(current_output_file), &text_afcb::page_length, to);
+}
 
 file_mode mode(text_file file) {
   if (!file) raise(failure_id::status_error, "s-fileio:664");
@@ -69,8 +91,14 @@ std::string_view name(text_file file) {
   return record->name;
 }
 
-void flush(text_file file) { flush(static_cast<afcb*>(record_of(file))); }
-void flush() { flush(current_output()); }
+void flush(text_file file) {
+  const file_lock lock(record_of(file));
+  flush(static_cast<afcb*>(lock.record()));
+}
+void flush() {
+  const file_lock lock(current_output_file);
+  flush(static_cast<afcb*>(lock.record()));
+}
 
 void make_unbuffered(text_file file) {
   check_file_open(record_of(file));

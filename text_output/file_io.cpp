@@ -1,43 +1,31 @@
-// File layer: open-file list, status checks, buffer writes, closing.
+// File layer: open-file list, status checks, buffer writes, buffering,
+// closing, and the fork handlers.
 #include "file_io.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <zeph/failure.hpp>
 
+#include "allocator.hpp"
 #include "file_layer.hpp"
+#include "file_lock.hpp"
 #include "finalization.hpp"
-#include "hooks.hpp"
+#include "global_lock.hpp"
 #include "raise.hpp"
 #include "stream_write.hpp"
 
 namespace zeph {
 namespace {
 
-afcb* open_files_head = nullptr;
+afcb* open_files_head = nullptr;  // under the global lock
 
-// Temporary files that the file layer created; deleted at shutdown.
-struct temp_file_record {
-  char name[PATH_MAX + 1];
-  temp_file_record* next;
-};
-temp_file_record* temp_files = nullptr;
+// A close failure from an owner's destructor, for the next shutdown.
+exception_occurrence kept_close_failure;
+bool close_failure_kept = false;
 
 class file_io_clean_up_type final : public finalizable {
  public:
   void finalize() override { finalize_files(); }
 };
 file_io_clean_up_type file_io_clean_up_object;
-
-// Files allocated at run time are owned by the open-file list, so this
-// collection finalizes nothing of its own.
-class file_record_collection final : public finalizable {
- public:
-  void finalize() override {}
-};
-file_record_collection run_time_file_records;
 
 bool stream_shared(const afcb* file) {
   for (const afcb* other = open_files_head; other != nullptr; other = other->next) {
@@ -57,30 +45,87 @@ void unlink_file(afcb* file) {
   file->prev = nullptr;
 }
 
-int release_stream(afcb* file) {
-  if (file->is_system_file || file->stream == nullptr) return 0;
-  if (file->shared_status == shared_status_type::YES && stream_shared(file)) return 0;
-  return std::fclose(file->stream);
+// Whether closing `file` closes its stream: not a system file's, nor one
+// that another open file shares.
+bool closes_stream(const afcb* file) {
+  if (file->is_system_file || file->stream == nullptr) return false;
+  return file->shared_status != shared_status_type::YES || !stream_shared(file);
+}
+
+// A stream that outlives its file (a system file, or one shared with
+// another open file) stops using the buffer the file gave it first; where
+// it refuses to, the buffer stays its own for good rather than be freed
+// under it.
+void release_owned_buffer(afcb* file, bool stream_closed) {
+  char* buffer = file->owned_buffer;
+  if (buffer == nullptr) return;
+  file->owned_buffer = nullptr;
+  if (stream_closed || std::setvbuf(file->stream, nullptr, _IONBF, 0) == 0) deallocate(buffer);
 }
 
 void release_record(afcb* file) {
-  delete[] file->name;
+  deallocate(const_cast<char*>(file->name));
   file->name = nullptr;
   file->afcb_free();
 }
 
+// The buffer a file gets when it names a size and no buffer: its own,
+// from the library's heap, given back when replaced or at close.
 void set_buffering(afcb* file, int mode, std::size_t size, char* buffer = nullptr) {
-  if (std::setvbuf(file->stream, buffer, mode, size) != 0) {
+  char* owned = nullptr;
+  if (buffer == nullptr && size > 0 && mode != _IONBF)
+    buffer = owned = static_cast<char*>(allocate_bytes(size));
+  char* previous = nullptr;
+  int result = 0;
+  {
+    const file_lock lock(static_cast<text_afcb*>(file));
+    result = std::setvbuf(file->stream, buffer, mode, size);
+    if (result == 0) {
+      previous = file->owned_buffer;
+      file->owned_buffer = owned;
+    }
+  }
+  if (result != 0) {
+    deallocate(owned);
     raise(failure_id::use_error, "setvbuf refused the buffering mode");
   }
+  deallocate(previous);
+}
+
+// Every library lock around a fork, the global one first (the lock
+// order), so that no lock is held in the child by a thread it lacks.
+void lock_all_for_fork() {
+  detail::take_global_lock();
+  for (afcb* file = open_files_head; file != nullptr; file = file->next) {
+    if (file->stream != nullptr) stream_lock(file->stream);
+  }
+}
+
+void unlock_all_after_fork() {
+  for (afcb* file = open_files_head; file != nullptr; file = file->next) {
+    if (file->stream != nullptr) stream_unlock(file->stream);
+  }
+  detail::release_global_lock();
+}
+
+void unlock_all_in_child() {
+  forget_current_output_readers();
+  unlock_all_after_fork();
 }
 
 }  // namespace
 
 afcb* open_files() { return open_files_head; }
 
+void unchain_standard_file(afcb* file) {
+  const global_lock lock;
+  if (file->prev == nullptr && open_files_head != file) return;
+  release_owned_buffer(file, false);
+  unlink_file(file);
+}
+
 void chain_file(afcb* file) {
-  global_lock lock;
+  const global_lock lock;
   file->next = open_files_head;
   file->prev = nullptr;
   if (open_files_head != nullptr) open_files_head->prev = file;
@@ -97,7 +142,9 @@ void check_write_status(const afcb* file) {
 }
 
 void write_buf(afcb* file, const void* address, std::size_t size) {
-  if (!stream_write(file->stream, static_cast<const char*>(address), size)) {
+  if (size == 0) return;
+  if (file->failed || !stream_write(file->stream, static_cast<const char*>(address), size)) {
+    file->failed = true;
     raise(failure_id::device_error, "s-fileio:1083");
   }
 }
@@ -115,12 +162,6 @@ void make_line_buffered(afcb* file, std::size_t buffer_size, char* buffer) {
 
 void make_buffered(afcb* file, std::size_t buffer_size, char* buffer) {
   set_buffering(file, _IOFBF, buffer_size, buffer);
-}
-
-bool is_regular_file(std::FILE* stream) {
-  struct stat status;
-  const int descriptor = fileno(stream);
-  return descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void check_stream_free(const std::FILE* stream, shared_status_type sharing) {
@@ -149,9 +190,17 @@ void close_file(afcb*& file) {
   }
   int close_result = 0;
   {
-    global_lock lock;
+    const global_lock lock;
     const bool system_file = file->is_system_file;
-    close_result = release_stream(file);
+    const bool closes = closes_stream(file);
+    if (!closes) release_owned_buffer(file, false);
+    // A stream that has failed fails its close too, whatever fclose finds
+    // left to write: the bytes it refused are lost.
+    if (closes) {
+      const bool had_failed = file->failed || stream_failed(file->stream);
+      close_result = std::fclose(file->stream) != 0 || had_failed ? EOF : 0;
+    }
+    release_owned_buffer(file, true);
     unlink_file(file);
     if (!system_file) release_record(file);
     file = nullptr;
@@ -161,23 +210,29 @@ void close_file(afcb*& file) {
 }
 
 void file_layer_start_up() {
-  attach_to_final_list(run_time_file_records);
   attach_to_final_list(file_io_clean_up_object);
+  static const bool fork_handlers =
+      (detail::run_around_fork(&lock_all_for_fork, &unlock_all_after_fork, &unlock_all_in_child), true);
+  (void)fork_handlers;
+}
+
+void keep_close_failure(const exception_occurrence& occurrence) {
+  const global_lock lock;
+  if (close_failure_kept) return;
+  kept_close_failure = occurrence;
+  close_failure_kept = true;
 }
 
 void finalize_files() {
-  global_lock lock;
+  const global_lock lock;
   for (afcb* file = open_files_head; file != nullptr;) {
     afcb* next = file->next;
     close_file(file);
     file = next;
   }
-  while (temp_files != nullptr) {
-    temp_file_record* entry = temp_files;
-    (void)::unlink(entry->name);  // a temporary file already gone is no failure
-    temp_files = entry->next;
-    delete entry;
-  }
+  if (!close_failure_kept) return;
+  close_failure_kept = false;
+  reraise(kept_close_failure);
 }
 
 }  // namespace zeph

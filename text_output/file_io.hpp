@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
 #include "afcb.hpp"
 
@@ -17,19 +16,18 @@ void check_file_open(const afcb* file);
 void check_write_status(const afcb* file);
 
 /// Hands `size` bytes to the file's stream in one call; a write of size 0
-/// never fails. The caller has checked the file.
+/// never fails. The caller has checked the file and holds its lock; a
+/// refusal marks the file failed, and a failed file refuses every write.
 void write_buf(afcb* file, const void* address, std::size_t size);
 
-/// Flushes the file's stream.
+/// Flushes the file's stream; the caller holds its lock.
 void flush(afcb* file);
 
 /// Stream buffering, as the public forms on text files describe it; the
-/// caller has checked the file.
+/// caller has checked the file and holds no lock (a buffer of the file's
+/// own comes from the heap, whose lock comes before the stream's).
 void make_unbuffered(afcb* file);
 void make_line_buffered(afcb* file, std::size_t buffer_size, char* buffer = nullptr);
 void make_buffered(afcb* file, std::size_t buffer_size, char* buffer = nullptr);
-
-/// True when the stream's descriptor is a regular file.
-bool is_regular_file(std::FILE* stream);
 
 }  // namespace zeph

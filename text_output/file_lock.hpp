@@ -1,12 +1,20 @@
 // Holds one file's lock for one operation, so that its placement check, its
 // bytes and its counter updates never interleave with another thread's
-// operation on the same file. Each record has its own recursive lock
-// (operations nest: a string puts characters, an item may start a line); a
+// operation on the same file. A file's lock is its stream's own recursive
+// lock, which the C library takes in its calls anyway: one lock per
+// operation, and the stream's buffer is the holder's to build in. A
 // single-threaded process takes none.
+//
+// The current output is resolved and locked as one step: between reading
+// it and holding its stream's lock a thread counts itself as a reader, and
+// closing a file waits until no reader is left before it touches the
+// stream, so a record read as the current output is locked while it still
+// lives (each item lands in the old file or the new one).
 #pragma once
 
 #include "afcb.hpp"
-#include "hooks.hpp"
+#include "recursive_lock.hpp"
+#include "stream_write.hpp"
 
 namespace zeph {
 
@@ -14,18 +22,42 @@ class file_lock {
  public:
   /// Locks `file`; nothing for a null file (the operation's own check then
   /// fails) or while the process has one thread.
-  explicit file_lock(const afcb* file) noexcept
-      : mutex_(file != nullptr && !detail::single_threaded() ? &file->lock.mutex : nullptr) {
-    if (mutex_ != nullptr) mutex_->lock();
+  explicit file_lock(text_afcb* file) noexcept : record_(file) {
+    if (file != nullptr && !detail::single_threaded()) take(file);
   }
+
+  /// Resolves the current output and locks it; a null record when there is
+  /// none (then the operation's check raises status_error).
+  struct current_output_tag {};
+  explicit file_lock(current_output_tag) noexcept;
+
   ~file_lock() {
-    if (mutex_ != nullptr) mutex_->unlock();
+    if (stream_ != nullptr) stream_unlock(stream_);
   }
   file_lock(const file_lock&) = delete;
   file_lock& operator=(const file_lock&) = delete;
 
+  /// The file the operation works on.
+  text_afcb* record() const noexcept { return record_; }
+
  private:
-  detail::recursive_lock* mutex_;
+  void take(text_afcb* file) noexcept {
+    stream_ = file->stream;
+    if (stream_ != nullptr) stream_lock(stream_);
+  }
+
+  text_afcb* record_;
+  std::FILE* stream_ = nullptr;
 };
+
+inline constexpr file_lock::current_output_tag current_output_file{};
+
+/// Called by close before it touches a file's stream, after the file has
+/// stopped being the current output: returns once no thread is between
+/// reading the current output and holding its lock.
+void wait_for_current_output_readers() noexcept;
+
+/// After a fork, in the child: the threads that were readers are gone.
+void forget_current_output_readers() noexcept;
 
 }  // namespace zeph

@@ -5,7 +5,7 @@
 #include "failure_report.hpp"
 #include "file_layer.hpp"
 #include "finalization.hpp"
-#include "hooks.hpp"
+#include "global_lock.hpp"
 #include "standard_files.hpp"
 #include "start_up.hpp"
 
@@ -17,7 +17,7 @@ bool started = false;  // under the global lock
 }  // namespace
 
 void library_start_up(const standard_streams& streams) {
-  global_lock lock;
+  const global_lock lock;
   // A run that has started and not shut down is left as it is.
   if (started && !runtime_finalized()) return;
   started = true;

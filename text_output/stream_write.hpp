@@ -1,7 +1,8 @@
 // Bytes into a C stream, private to the library: every byte that a text
 // file writes goes through these calls, so that a C library whose stream
 // buffers may be filled in place can have its own way of taking them, one
-// file per C library, always with the effect of the standard calls.
+// file per C library, always with the effect of the standard calls. The
+// stream's own recursive lock is the file's lock.
 #pragma once
 
 #include <cstddef>
@@ -9,20 +10,33 @@
 
 namespace zeph {
 
+/// Takes and releases the stream's own lock, the one the C library takes
+/// in each of its calls on the stream; its holder may take it again.
+void stream_lock(std::FILE* stream) noexcept;
+void stream_unlock(std::FILE* stream) noexcept;
+
+/// True once the stream has failed: its error indicator is set.
+bool stream_failed(const std::FILE* stream);
+
+// The calls below are made by the holder of the stream's lock, or in a
+// process that has one thread.
+
 /// Hands `size` bytes to `stream` with the effect of one fwrite of them;
-/// false when the stream refuses any. A size of 0 never fails.
+/// false when the stream refuses any, and at once, writing nothing, when
+/// the stream has already failed (its error indicator is set). A size of
+/// 0 never fails.
 bool stream_write(std::FILE* stream, const char* bytes, std::size_t size);
 
-/// Hands one byte to `stream` with the effect of fputc; false when refused.
+/// Hands one byte to `stream` with the effect of fputc; false when refused
+/// or when the stream has already failed.
 bool stream_put(std::FILE* stream, char byte);
 
 /// Where up to `size` bytes may be built in place, so that a producer needs
 /// no buffer of its own: the next free byte of the stream's buffer when it
-/// has room for `size` and a write of them would only store them there,
-/// else null (then write through `stream_write`). Never an area while the
-/// process has more than one thread, so an area is its caller's alone.
-/// Bytes stored there are written only by `stream_commit`; until then the
-/// stream has not changed.
+/// has room for `size`, the stream has not failed, and a write of them
+/// would only store them there; else null (then write through
+/// `stream_write`). Bytes stored there are written only by `stream_commit`;
+/// until then the stream has not changed.
 char* stream_area(std::FILE* stream, std::size_t size);
 
 /// Writes the bytes built in the area from its start to `end`, which is at

@@ -1,11 +1,10 @@
 // Bytes into a C stream of the GNU C library, copied straight into the
 // stream's write area when the library's own putc would put them there,
-// and otherwise handed to the standard calls, with aborts deferred around
-// the block write as on every other C library.
+// and otherwise handed to the unlocked standard calls: every caller holds
+// the stream's lock already (or the process has one thread).
 #include <algorithm>
 #include <cstddef>
 
-#include "hooks.hpp"
 #include "stream_write.hpp"
 
 namespace zeph {
@@ -18,16 +17,17 @@ namespace {
 // fit are exactly `size` such stores, which is what fwrite and fputc do
 // with them. A wide-oriented stream may show room too: only a stream
 // already byte-oriented is filled, so the orientation is still set by the
-// standard call. The area is the stream's lock holder's alone: in a process
-// with one thread the standard calls take no lock either.
+// standard call. The area is the holder of the stream's lock alone.
 bool fits(const std::FILE* stream, std::size_t size) {
   // The room first: an unbuffered stream, as a line-buffered one, has none.
   const std::ptrdiff_t room = stream->_IO_write_end - stream->_IO_write_ptr;
   if (room < 0 || size > static_cast<std::size_t>(room)) return false;
-  return stream->_mode < 0 && detail::single_threaded();
+  return stream->_mode < 0 && (stream->_flags & _IO_ERR_SEEN) == 0;
 }
 
 }  // namespace
+
+bool stream_failed(const std::FILE* stream) { return (stream->_flags & _IO_ERR_SEEN) != 0; }
 
 char* stream_area(std::FILE* stream, std::size_t size) {
   return fits(stream, size) ? stream->_IO_write_ptr : nullptr;
@@ -40,8 +40,8 @@ bool stream_write(std::FILE* stream, const char* bytes, std::size_t size) {
     stream_commit(stream, std::copy_n(bytes, size, area));
     return true;
   }
-  abort_deferral deferral;
-  return size == 0 || std::fwrite(bytes, size, 1, stream) == 1;
+  if (size == 0) return true;
+  return !stream_failed(stream) && fwrite_unlocked(bytes, size, 1, stream) == 1;
 }
 
 bool stream_put(std::FILE* stream, char byte) {
@@ -49,7 +49,7 @@ bool stream_put(std::FILE* stream, char byte) {
     *stream->_IO_write_ptr++ = byte;
     return true;
   }
-  return std::fputc(static_cast<unsigned char>(byte), stream) != EOF;
+  return !stream_failed(stream) && fputc_unlocked(static_cast<unsigned char>(byte), stream) != EOF;
 }
 
 }  // namespace zeph

@@ -1,22 +1,22 @@
 // The text record's own virtual operations, and text files over streams
-// that the caller opened.
+// that the caller opened. Records and names come from the library's heap.
 #include <cstring>
 #include <new>
 #include <zeph/failure.hpp>
 #include <zeph/text_io.hpp>
 
 #include "afcb.hpp"
+#include "allocator.hpp"
 #include "file_io.hpp"
 #include "file_layer.hpp"
-#include "hooks.hpp"
+#include "global_lock.hpp"
 #include "raise.hpp"
 
 namespace zeph {
 namespace {
 
 const char* copy_name(std::string_view name) {
-  char* copy = new (std::nothrow) char[name.size() + 1];
-  if (copy == nullptr) raise(failure_id::storage_error, "heap exhausted");
+  auto* copy = static_cast<char*>(allocate_bytes(name.size() + 1));
   std::memcpy(copy, name.data(), name.size());
   copy[name.size()] = '\0';
   return copy;
@@ -24,40 +24,28 @@ const char* copy_name(std::string_view name) {
 
 }  // namespace
 
-std::size_t text_afcb::read(std::span<std::byte> item) {
-  check_file_open(this);
-  return std::fread(item.data(), 1, item.size(), stream);
-}
+text_afcb* text_afcb::allocate() { return new (zeph::allocate(sizeof(text_afcb))) text_afcb(); }
 
-void text_afcb::write(std::span<const std::byte> item) {
-  check_write_status(this);
-  write_buf(this, item.data(), item.size());
+void text_afcb::afcb_free() {
+  this->~text_afcb();
+  deallocate(this);
 }
-
-afcb* text_afcb::afcb_allocate() {
-  afcb* record = new (std::nothrow) text_afcb();
-  if (record == nullptr) raise(failure_id::storage_error, "heap exhausted");
-  return record;
-}
-
-void text_afcb::afcb_free() { delete this; }
 
 text_file open_text_file(std::FILE* stream, const stream_options& options) {
   if (stream == nullptr) raise(failure_id::status_error, "no stream to open a text file over");
-  global_lock lock;  // from the owner check until the file is chained
+  const global_lock lock;  // from the owner check until the file is chained
   check_stream_free(stream, options.shared);
   const char* name = copy_name(options.name);
   text_afcb* file = nullptr;
   try {
-    file = static_cast<text_afcb*>(text_afcb().afcb_allocate());
+    file = text_afcb::allocate();
   } catch (const failure&) {
-    delete[] name;
+    deallocate(const_cast<char*>(name));
     throw;
   }
   file->stream = stream;
   file->name = name;
   file->mode = options.mode;
-  file->is_regular_file = is_regular_file(stream);
   file->shared_status = options.shared;
   chain_file(file);
   return handle_of(file);

@@ -17,10 +17,11 @@ inline void advance(count& counter, std::size_t by) {
   counter = by >= static_cast<std::size_t>(top - counter) ? top : counter + static_cast<count>(by);
 }
 
-// The bytes and counter updates of a put of a string and of new_line, for
-// a caller that holds the file's lock and has checked its write status:
-// an operation that places and writes in one step (an item) takes the
-// lock and makes the checks once.
+// The bytes and counter updates of a put of a character, of a string and
+// of new_line, for a caller that holds the file's lock and has checked its
+// write status: an operation made of several (an item and its line
+// terminator) takes the lock and makes the checks once.
+void put_char_held(text_afcb* file, char item, std::string_view device_message);
 void put_held(text_afcb* file, std::string_view item);
 void new_line_held(text_afcb* file, positive_count spacing);
 

@@ -5,13 +5,17 @@
 #include <zeph/text_io.hpp>
 
 #include "failure_report.hpp"
+#include "file_layer.hpp"
+#include "recursive_lock.hpp"
+#include "stream_write.hpp"
 
 namespace zeph {
 namespace {
 
-// As a failure that reaches the top of the program: shutdown first, then
-// the report of the first failure that nothing could handle. The owner may
-// be a static object destroyed inside exit, so the process ends at once.
+// With one thread, as a failure that reaches the top of the program:
+// shutdown first, then the report of the first failure that nothing could
+// handle. The owner may be a static object destroyed inside exit, so the
+// process ends at once.
 [[noreturn]] void end_on_failed_close(const failure& raised) {
   exception_occurrence reported = raised.occurrence();
   try {
@@ -20,6 +24,17 @@ namespace {
     reported = from_shutdown.occurrence();
   }
   end_with_report(reported);
+}
+
+// Once there have been threads, ending the process would pull the files
+// from under the others, and shutting down would free them: the report
+// goes to standard error now, in one piece, and the failure is kept for
+// the next shutdown to raise.
+void report_failed_close(const failure& raised) {
+  stream_lock(stderr);
+  write_failure_report(raised.occurrence());
+  stream_unlock(stderr);
+  keep_close_failure(raised.occurrence());
 }
 
 }  // namespace
@@ -37,7 +52,8 @@ unique_text_file::~unique_text_file() {
   try {
     zeph::close(file_);
   } catch (const failure& raised) {
-    end_on_failed_close(raised);
+    if (detail::single_threaded()) end_on_failed_close(raised);
+    report_failed_close(raised);
   }
 }
 

@@ -1,6 +1,6 @@
 // Bringing the library up and down without the program frame: start-up in
 // its fixed order (run-time support, file layer, text layer) and shutdown,
-// which closes every open file once. Both are safe to call twice, and from
+// which closes the open files once, stopping at the first that fails. Both are safe to call twice, and from
 // any thread: the library's lock serialises them. Shut down only once the
 // other threads have stopped using the library's files.
 #pragma once
@@ -11,10 +11,18 @@
 namespace zeph {
 
 /// Starts the library over `streams`; does nothing while a run is active.
+/// After a shutdown, also a failed one, it starts a new run: the standard
+/// files are set up anew, and files a failed shutdown left open stay open
+/// for the next one to close.
 ZEPH_API void library_start_up(const standard_streams& streams = {});
 
-/// Closes every open file (completing unfinished lines); a second call in
-/// the same run does nothing. Raises program_error if a file cannot close.
+/// Closes the open files, newest first, completing unfinished lines; a
+/// second call in the same run does nothing. When a file fails to close,
+/// that file is closed all the same, the walk stops there and shutdown
+/// raises program_error with the failure's message: the files after it in
+/// the list (the standard files among them) stay open. When every file
+/// closes, a close failure that an owner's destructor kept
+/// (`unique_text_file`) is raised the same way.
 ZEPH_API void library_shutdown();
 
 /// Runs start-up for a scope and shutdown at its end. A failure of that

@@ -1,20 +1,20 @@
 // Output of real numbers under Fore, Aft and Exp: to a text file, to the
-// current output, right-justified into a string, and into a bounded range
-// in the manner of to_chars, for float, double, long double and an
-// extended encoding alike. The image is built in a
-// buffer of the call and goes to the file as one item, placed on a line by
-// `check_on_one_line`; where the stream's own buffer has room for it, the
-// line is unbounded and the process has one thread, it is built there, with
-// the same bytes reaching the stream at the same points. Nothing here
-// allocates.
+// current output, as a line of its own, right-justified into a string, and
+// into a bounded range in the manner of to_chars, for float, double, long
+// double and an extended encoding alike. The image goes to the file as one
+// item, placed on a line by `check_on_one_line`; where the stream's own
+// buffer has room for this image (the bound of its layout and value) and
+// the line is unbounded, it is built there, with the same bytes reaching
+// the stream at the same points; elsewhere in a buffer of the call.
+// Nothing here allocates.
 //
 // Threads: a put to a file is atomic on that file. Its placement (the
-// line check, and the new line it may start) and its bytes are one step,
-// so items from different threads may follow one another on a line but
-// never tear or overrun a bounded line. The image is built before the
-// file's lock is taken; the forms into a string take no lock and touch
-// nothing shared. The layout defaults below are plain variables: change
-// them before other threads use them, or not at all.
+// line check, and the new line it may start), its bytes and, for put_line,
+// its line terminator are one step under the file's lock, so items from
+// different threads may follow one another on a line but never tear or
+// overrun a bounded line, and a put_line's line holds its item alone. The
+// forms into a string take no lock and touch nothing shared. The layout defaults below are plain variables:
+// change them before other threads use them, or not at all.
 #pragma once
 
 #include <charconv>
@@ -59,6 +59,23 @@ ZEPH_API void put(double item, int fore = default_fore, int aft = default_aft, i
 ZEPH_API void put(long double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
 ZEPH_API void put(extended_bits item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
 
+/// Writes the image of `item` on `file`, or on the current output, placed
+/// as put places it, then a line terminator, as one operation.
+ZEPH_API void put_line(text_file file, float item, int fore = default_fore, int aft = default_aft,
+                       int exp = default_exp);
+ZEPH_API void put_line(text_file file, double item, int fore = default_fore, int aft = default_aft,
+                       int exp = default_exp);
+ZEPH_API void put_line(text_file file, long double item, int fore = default_fore, int aft = default_aft,
+                       int exp = default_exp);
+ZEPH_API void put_line(text_file file, extended_bits item, int fore = default_fore, int aft = default_aft,
+                       int exp = default_exp);
+ZEPH_API void put_line(float item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put_line(double item, int fore = default_fore, int aft = default_aft, int exp = default_exp);
+ZEPH_API void put_line(long double item, int fore = default_fore, int aft = default_aft,
+                       int exp = default_exp);
+ZEPH_API void put_line(extended_bits item, int fore = default_fore, int aft = default_aft,
+                       int exp = default_exp);
+
 /// Fills all of `target` with the image, right-justified with blanks (no
 /// Fore). An image longer than `target` fails with layout_error and leaves
 /// `target` unchanged.
@@ -100,6 +117,10 @@ template <std::integral Integer, class... Layout>
 void put(std::span<char> target, Integer item, Layout... layout) = delete;
 template <std::integral Integer, class... Layout>
 std::to_chars_result to_image(char* first, char* last, Integer item, Layout... layout) = delete;
+template <std::integral Integer, class... Layout>
+requires(!std::same_as<Integer, char>) void put_line(text_file file, Integer item, Layout... layout) = delete;
+template <std::integral Integer, class... Layout>
+requires(!std::same_as<Integer, char>) void put_line(Integer item, Layout... layout) = delete;
 
 /// Places a finished item on `file` by `check_on_one_line`, then writes it.
 ZEPH_API void put_item(text_file file, std::string_view item);

@@ -5,16 +5,31 @@
 // current output.
 //
 // Threads: every operation may be called from any number of threads at
-// once. Each put of a character or a string, each new_line, and each read
-// or change of a counter or limit is atomic on its file: its checks, its
-// bytes and its counter updates never interleave with another thread's
-// operation on that file. Operations on different files run side by side.
-// Opening, closing, set_output, start-up and shutdown are serialised by
-// the library's lock. What stays the caller's part: a file must not be
-// used after some thread has closed it (close only what no other thread
-// still uses), and the functions of a stream of the caller's own run with
-// the file's lock held, so they must not wait for another thread that uses
-// the same file. A single-threaded process takes no lock at all.
+// once. Each put of a character or a string, each put_line, each new_line,
+// and each read or change of a counter or limit is atomic on its file: its
+// checks, its bytes and its counter updates never interleave with another
+// thread's operation on that file. A file's lock is its stream's own (the
+// one the C library takes in each call on it, so a thread's own calls on
+// the stream keep their order too); operations on different files run side
+// by side. An operation on the current output resolves the file and locks
+// it in one step: while another thread calls set_output and closes the old
+// file, each item lands whole in the old file or the new one, or raises
+// status_error once there is none. Opening, closing, set_output, start-up
+// and shutdown are serialised by the library's lock; fork() in a threaded
+// process takes every library lock first, so the child can use the library.
+// What stays the caller's part: a file must not be used through its handle
+// after some thread has closed it (close only what no other thread still
+// uses), and the functions of a stream of the caller's own run with the
+// stream's lock held, so they must not wait for another thread that uses
+// the same file. A process that has only ever had one thread takes no lock
+// at all (Windows keeps no such record: there the locks are always taken).
+//
+// Failures: once a file's stream has failed (it refused a byte, or its
+// error indicator is set), every later write on the file raises
+// device_error with the operation's message and writes nothing, until the
+// file is closed; no put returns normally into a failed stream. Closing a
+// failed file writes no line terminator and, where it closes the stream,
+// raises device_error "s-fileio:272".
 #pragma once
 
 #include <cstddef>
@@ -103,10 +118,17 @@ ZEPH_API void close(text_file& file);
 /// Owns an open file and closes it when destroyed, like a unique_ptr does
 /// its object; it converts to the file, so every operation takes it.
 /// Call `close` to see a failure of closing. A failure of the close in the
-/// destructor cannot propagate, and is never dropped: the library is shut
-/// down, the failure report ("raised NAME : message" between two line
-/// feeds, or that of a failing shutdown instead) goes to standard error,
-/// and the process ends with exit status 1.
+/// destructor cannot propagate, and is never dropped; the file is closed
+/// all the same. In a process that has only ever had one thread (on
+/// Windows, which keeps no such record, never: the second rule holds), the
+/// library is shut down, the failure report ("raised NAME : message"
+/// between two line feeds, or that of a failing shutdown instead) goes to
+/// standard error, and the process ends with exit status 1. Once the
+/// process has had a second thread, ending it or shutting the library down
+/// would pull the files from under the other threads: the report goes to
+/// standard error at once, the destructor returns, and the next shutdown
+/// raises program_error with the failure's message after closing the files
+/// (so `library_guard` and the program frame end with status 1).
 class ZEPH_API unique_text_file {
  public:
   unique_text_file() noexcept = default;
@@ -138,6 +160,14 @@ ZEPH_API void put(char item);
 /// Writes a string: in one write on an unbounded line, else by characters.
 ZEPH_API void put(text_file file, std::string_view item);
 ZEPH_API void put(std::string_view item);
+
+/// Writes the character or string as put does, placed by the same rule,
+/// then one line terminator, as one operation: no other thread's output
+/// comes between them.
+ZEPH_API void put_line(text_file file, char item);
+ZEPH_API void put_line(char item);
+ZEPH_API void put_line(text_file file, std::string_view item);
+ZEPH_API void put_line(std::string_view item);
 
 /// Writes `spacing` line terminators (with page terminators as the page
 /// length requires) and returns to column 1.
@@ -174,10 +204,13 @@ ZEPH_API void flush(text_file file);
 ZEPH_API void flush();
 
 /// The buffering of an open file's stream; start-up makes standard output
-/// and standard error unbuffered. With no `buffer` the C library chooses
-/// one, except that a stream already made unbuffered keeps its one-byte
-/// buffer: give such a stream a buffer, which must then outlive every use
-/// of the stream.
+/// and standard error unbuffered. Given a `buffer`, the stream uses it, and
+/// it must outlive every use of the stream. Given a size above 0 and no
+/// buffer, the file gets a buffer of that size of its own, from the
+/// library's heap (under ZEPH_MEMORY_LIMIT: storage_error when refused),
+/// freed when the file closes or its buffering changes again; a stream
+/// that outlives the file (a standard file, a shared stream) is made
+/// unbuffered first. With size 0 and no buffer the C library chooses.
 ZEPH_API void make_unbuffered(text_file file);
 ZEPH_API void make_line_buffered(text_file file, std::size_t buffer_size, char* buffer = nullptr);
 ZEPH_API void make_buffered(text_file file, std::size_t buffer_size, char* buffer = nullptr);

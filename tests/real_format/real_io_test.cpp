@@ -11,7 +11,7 @@
 
 #include "afcb.hpp"
 #include "expect.hpp"
-#include "hooks.hpp"
+#include "recursive_lock.hpp"
 #include "streams.hpp"
 #include "values.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include <zeph/library.hpp>
 #include <zeph/text_io.hpp>
 
 #include "afcb.hpp"
@@ -198,6 +199,42 @@ TEST(shutdown_walk, refused_terminator_closes_output_and_leaves_input_open) {
   logs.out.accept_limit = std::string::npos;
   finalize_files();
   EXPECT_EQ(open_files(), nullptr);
+}
+
+// A failed shutdown leaves standard records in the list; the next start-up
+// takes them out before linking them anew, so the list stays a list and
+// the run works as a first one does.
+TEST(shutdown_walk, start_up_again_after_a_failed_shutdown) {
+  standard_logs logs;
+  testing::stream_log left_log, failing_log;
+  {
+    testing::library_session session(logs.streams());
+    text_file left = open_text_file(testing::recording_stream(left_log));
+    text_file failing = open_text_file(testing::recording_stream(failing_log));
+    put(failing, "x");
+    failing_log.accept_limit = 0;
+    expect_raises(failure_id::program_error, "a-textio:1194", [] { library_shutdown(); });
+    ASSERT_EQ(open_files(), record(left)) << "the walk stopped: later files stay open";
+    EXPECT_EQ(open_files()->next, record(standard_error()));
+    library_start_up(logs.streams());
+    std::vector<const afcb*> linked;
+    for (const afcb* file = open_files(); file != nullptr && linked.size() < 10; file = file->next)
+      linked.push_back(file);
+    EXPECT_EQ(linked, (std::vector<const afcb*>{record(standard_error()), record(standard_output()),
+                                                record(standard_input()), record(left)}));
+    testing::stream_log next_log;
+    text_file next = open_text_file(testing::recording_stream(next_log));
+    put_line(next, "again");
+    put_line("out");
+    close(next);
+    EXPECT_EQ(next_log.bytes, "again\n");
+    put(left, "l");
+    library_shutdown();
+    EXPECT_EQ(open_files(), nullptr);
+  }
+  EXPECT_EQ(left_log.bytes, "l\n");
+  EXPECT_TRUE(left_log.closed);
+  EXPECT_EQ(logs.out.bytes, "out\n");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <zeph/text_io.hpp>
 
 #include "expect.hpp"
-#include "hooks.hpp"
+#include "recursive_lock.hpp"
 #include "streams.hpp"
 
 namespace zeph {
@@ -103,9 +103,18 @@ TEST(stream_write, same_writes_and_failures_as_the_standard_calls) {
       }
       EXPECT_EQ(flush_failed, std::fflush(stream) != 0);
       EXPECT_EQ(file_log.writes, stream_log.writes);
-      file_log.accept_limit = std::string::npos;
-      close(file);
-      EXPECT_EQ(std::fclose(stream), 0);
+      // A stream that failed stays failed, and its file's close fails.
+      file_log.accept_limit = stream_log.accept_limit = std::string::npos;
+      const bool stream_failed = std::ferror(stream) != 0;
+      bool close_failed = false;
+      try {
+        close(file);
+      } catch (const device_error&) {
+        close_failed = true;
+      }
+      EXPECT_EQ(close_failed, stream_failed);
+      EXPECT_EQ(file, nullptr);
+      std::fclose(stream);
     }
   }
 }
@@ -122,7 +131,8 @@ TEST(stream_write, wide_stream_refuses_a_string_as_fwrite_does) {
   text_file file = open_text_file(stream, {.mode = file_mode::APPEND_FILE});
   testing::expect_raises(failure_id::device_error, "s-fileio:1083", [&] { put(file, "ab"); });
   EXPECT_EQ(col(file), 1);
-  close(file);
+  testing::expect_raises(failure_id::device_error, "s-fileio:1083", [&] { put(file, "ab"); });
+  testing::expect_raises(failure_id::device_error, "s-fileio:272", [&] { close(file); });
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
-// Text files under threads: each thread with its own files, and all threads
-// on one shared file, where no update of a counter may be lost and no item
-// may tear. Run under ThreadSanitizer by the tsan preset.
+// Text files under threads: each thread with its own files, all threads on
+// one shared file, where no update of a counter may be lost and no item or
+// line may tear, the current output retired under writers, and fork() while
+// threads are inside the library. The threads tests run under
+// ThreadSanitizer by the tsan preset.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -152,6 +160,156 @@ TEST_F(threads, one_owner_among_racing_opens) {
   }
   EXPECT_EQ(owners, 1);
   EXPECT_TRUE(log.closed);
+}
+
+// Each line of `text` and how often it comes; false for a last line left
+// without its terminator.
+bool count_lines(const std::string& text, std::map<std::string, int>& counts) {
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    ++counts[text.substr(at, end - at)];
+  return at == text.size();
+}
+
+// Every put_line is one line: the item and its terminator with nothing of
+// another thread's between, for each kind of item, on a buffered stream
+// whose buffer is built in place and on an unbuffered one.
+TEST_F(threads, put_line_keeps_every_line_whole) {
+  for (const int buffering : {_IOFBF, _IONBF}) {
+    SCOPED_TRACE(buffering == _IOFBF ? "fully buffered" : "unbuffered");
+    std::vector<char> buffer(4096);
+    testing::stream_log log;
+    text_file file = open_text_file(testing::recording_stream(log, buffering, buffer));
+    on_threads([&](int t) {
+      const float value = static_cast<float>(t) + 0.25f;
+      const std::string text = "thread " + std::to_string(t);
+      for (int i = 0; i < lines_each / 4; ++i) {
+        put_line(file, value, 2, 5, 3);
+        put_line(file, static_cast<double>(value), 1, 2, 0);
+        put_line(file, text);
+        put_line(file, static_cast<char>('a' + t));
+      }
+    });
+    EXPECT_EQ(line(file), thread_count * lines_each + 1);
+    close(file);
+    std::map<std::string, int> counts;
+    EXPECT_TRUE(count_lines(log.bytes, counts));
+    std::map<std::string, int> expected;
+    for (int t = 0; t < thread_count; ++t) {
+      std::array<char, 12> exponent_image, fixed_image;
+      put(exponent_image, static_cast<float>(t) + 0.25f, 5, 3);
+      put(std::span(fixed_image).first(4), static_cast<double>(t) + 0.25, 2, 0);
+      expected[std::string(exponent_image.data(), 12)] = lines_each / 4;
+      expected[std::string(fixed_image.data(), 4)] = lines_each / 4;
+      expected["thread " + std::to_string(t)] = lines_each / 4;
+      expected[std::string(1, static_cast<char>('a' + t))] = lines_each / 4;
+    }
+    EXPECT_EQ(counts, expected);
+  }
+}
+
+// Writers on the current output while another thread makes a new file
+// current and closes the old one, or closes the current one outright: each
+// line lands whole in one of the files, or its put raises status_error
+// while there is no current output; no record is used once freed.
+TEST_F(threads, retiring_the_current_output_under_writers) {
+  constexpr int writers = 3, rounds = 200;
+  std::vector<testing::stream_log> logs(rounds + 1);
+  text_file current = open_text_file(testing::recording_stream(logs[0]));
+  set_output(current);
+  std::atomic<int> written{0}, refused{0}, running{writers};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < writers; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string text = "writer " + std::to_string(t);
+      for (int i = 0; i < lines_each / 4; ++i) {
+        try {
+          put_line(text);
+          written.fetch_add(1, std::memory_order_relaxed);
+        } catch (const status_error&) {
+          refused.fetch_add(1, std::memory_order_relaxed);
+        }
+      }
+      running.fetch_sub(1);
+    });
+  }
+  for (int round = 1; round <= rounds; ++round) {
+    text_file next = open_text_file(testing::recording_stream(logs[static_cast<std::size_t>(round)]));
+    if (round % 4 == 0) {
+      close(current);  // no current output for a while
+      std::this_thread::yield();
+      set_output(next);
+    } else {
+      set_output(next);
+      close(current);
+    }
+    current = next;
+  }
+  for (auto& thread : threads) thread.join();
+  set_output(standard_output());
+  close(current);
+  // A file closed with nothing written holds one empty line, which no
+  // writer wrote.
+  int lines = 0;
+  for (const auto& log : logs) {
+    std::map<std::string, int> counts;
+    EXPECT_TRUE(count_lines(log.bytes, counts));
+    if (log.bytes == "\n") continue;
+    for (const auto& [text, n] : counts) {
+      EXPECT_TRUE(text.starts_with("writer ") && text.size() == 8) << text;
+      lines += n;
+    }
+    EXPECT_TRUE(log.closed);
+  }
+  EXPECT_EQ(written.load() + refused.load(), writers * lines_each / 4);
+  EXPECT_EQ(lines, written.load());
+}
+
+// A child forked while other threads are inside the library (each holding
+// a file's lock or the library's at some moment) uses the library at once:
+// without the fork handlers it waits for ever on a lock whose holder the
+// child does not have. A child that hangs is ended by its alarm.
+TEST(fork_with_threads, the_child_uses_the_library) {
+  testing::stream_log in, out, err;
+  testing::library_session session{
+      {testing::recording_stream(in), testing::recording_stream(out), testing::recording_stream(err)}};
+  testing::stream_log shared_log;
+  std::vector<char> buffer(4096);
+  text_file shared = open_text_file(testing::recording_stream(shared_log, _IOFBF, buffer));
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      while (!stop.load(std::memory_order_relaxed)) {
+        put_line(shared, 1.5f);
+        put_line("current");
+        testing::stream_log own;
+        text_file file = open_text_file(testing::recording_stream(own));
+        put_line(file, 'x');
+        close(file);
+      }
+    });
+  }
+  for (int child = 0; child < 40; ++child) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(10);
+      testing::stream_log own;
+      text_file file = open_text_file(testing::recording_stream(own));
+      put_line(file, "child");
+      close(file);
+      put_line(shared, 2.5f);
+      put_line("child");
+      ::_exit(own.bytes == "child\n" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << child << ", status " << status;
+  }
+  stop.store(true);
+  for (auto& thread : threads) thread.join();
+  close(shared);
 }
 
 }  // namespace
