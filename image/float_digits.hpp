@@ -12,11 +12,9 @@
 
 #include "image_write.hpp"
 #include "sixteen_digits.hpp"
+#include "wide_integer.hpp"
 
 namespace zeph::detail::integer_path {
-
-/// Products of two 64-bit words.
-__extension__ typedef unsigned __int128 wide;
 
 // n digits of x below 10^n through a binary fraction: y / 2^57 is
 // x / 10^(n-1) plus less than x / 2^57, which is below 10^-(n-1) for n up

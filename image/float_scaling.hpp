@@ -44,8 +44,13 @@ constexpr int decimal_exponent_floor(int e) { return (e * 78913) >> 18; }
 constexpr bool estimate_exact() {
   constexpr std::uint64_t log10_2 = 0x4D104D427DE7FBCC;  // log10 2 x 2^64, truncated
   for (int e = -400; e <= 400; ++e) {
-    __extension__ const __int128 precise = static_cast<__int128>(e) * log10_2;
-    if (decimal_exponent_floor(e) != static_cast<int>(precise >> 64)) return false;
+    // floor(e x log10_2 / 2^64) from the magnitude's product: its floor,
+    // or for negative e minus its ceiling.
+    const wide product = static_cast<wide>(static_cast<std::uint64_t>(e < 0 ? -e : e)) * log10_2;
+    const auto floor = static_cast<int>(static_cast<std::uint64_t>(product >> 64));
+    const bool exact = static_cast<std::uint64_t>(product) == 0;
+    const int precise = e >= 0 ? floor : -floor - (exact ? 0 : 1);
+    if (decimal_exponent_floor(e) != precise) return false;
   }
   return true;
 }

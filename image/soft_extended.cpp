@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "extended_format.hpp"
+#include "wide_integer.hpp"
 
 namespace zeph {
 namespace {
 
-__extension__ typedef unsigned __int128 wide;  // exact 128-bit products and dividends
-
 using detail::exponent_bias, detail::exponent_mask, detail::integer_bit, detail::sign_bit;
+using detail::wide;                                              // exact 128-bit products and dividends
 constexpr int min_exponent = 1 - exponent_bias;                  // of the smallest normal
 constexpr int max_exponent = exponent_mask - 1 - exponent_bias;  // of the largest finite
 

@@ -57,30 +57,25 @@ void install_fault_handlers_once() {
 
 }  // namespace detail
 
-namespace {
-
-// Written only by the program's start-up, before other threads run.
-fault_registration* newest_registration = nullptr;
-
-}  // namespace
-
 void install_SEH_handler(fault_registration* record) {
-  record->previous = newest_registration;
-  record->handler = detail::platform_fault_handler();
-  newest_registration = record;
   detail::install_fault_handlers_once();
+  detail::link_registration(*record);
   (void)detail::arm_thread();
 }
+
+fault_registration::~fault_registration() { detail::unlink_registration(*this); }
 
 void rearm_stack_guard() { detail::rearm_thread_stack(); }
 
 fault_scope::fault_scope() {
   detail::install_fault_handlers_once();
+  detail::link_registration(registration_);
   armed_ = detail::arm_thread();
 }
 
 fault_scope::~fault_scope() {
   if (armed_) detail::disarm_thread();
+  detail::unlink_registration(registration_);
 }
 
 }  // namespace zeph

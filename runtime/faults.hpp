@@ -6,14 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <zeph/fault_scope.hpp>
 
 namespace zeph {
 
 /// Two words in the frame of `main`: the registration that was current
-/// before, and the platform's handler routine.
-struct fault_registration {
-  fault_registration* previous = nullptr;
-  const void* handler = nullptr;
+/// before, and the platform's handler routine. Where the platform keeps the
+/// chain on the thread's stack (32-bit Windows), the record must live there
+/// too; its destructor, which a failure's unwinding runs as well, takes it
+/// off the chain again.
+struct fault_registration : detail::registration_record {
+  fault_registration() = default;
+  ~fault_registration();
+  fault_registration(const fault_registration&) = delete;
+  fault_registration& operator=(const fault_registration&) = delete;
 };
 
 /// Links `record` into the chain as its newest entry, installs the handlers
@@ -58,6 +64,16 @@ enum class fault_kind : std::uint8_t {
 void install_fault_handlers_once();
 
 // --- Implemented by each platform ---
+
+/// Links `record` into the calling thread's chain of handler registrations
+/// as its newest entry, naming the platform's handler. 32-bit Windows keeps
+/// the chain on FS:[0] and raises program_error for a record off the
+/// thread's stack; elsewhere the chain is only the library's bookkeeping.
+void link_registration(registration_record& record);
+
+/// Takes `record` off the chain, with any newer entry still linked (those
+/// of frames already left); nothing for a record not linked.
+void unlink_registration(registration_record& record);
 
 /// The handler routine that a registration record names.
 const void* platform_fault_handler();

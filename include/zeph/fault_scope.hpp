@@ -9,6 +9,18 @@
 
 namespace zeph {
 
+namespace detail {
+
+/// One entry of a thread's chain of handler registrations, laid out as the
+/// platform's own record: the entry linked before, and the handler routine.
+/// Not for direct use; a fault_scope holds one.
+struct registration_record {
+  registration_record* previous = nullptr;
+  const void* handler = nullptr;
+};
+
+}  // namespace detail
+
 /// Arms the constructing thread for its lifetime.
 ///
 /// - The first scope in a process installs the fault handlers.
@@ -20,6 +32,11 @@ namespace zeph {
 ///   guarantee for the thread. The room (Linux) or the guard page (Windows)
 ///   is set again when the failure object is destroyed with the stack well
 ///   above it, so catch an overflow near the thread's top.
+/// - On 32-bit Windows the scope links its own record into the thread's
+///   chain of handler registrations, which the destructor unlinks; the
+///   handler takes a fault only when no newer registration takes it. So a
+///   scope must live on the stack of its thread (a scope elsewhere raises
+///   program_error), and scopes end in the reverse order of their making.
 /// - Nested scopes in one thread are allowed; the outermost one counts.
 /// - The destructor disarms the thread and releases its fault stack (Linux;
 ///   a Windows stack guarantee stays for the thread's life); destroy
@@ -40,7 +57,12 @@ namespace zeph {
 /// Translation needs the faulting code to be built for it: with the
 /// zeph::faults usage requirement (for GCC, -fnon-call-exceptions and
 /// -fstack-check), so that a failure can leave a faulting instruction.
-/// The library's own code is built that way.
+/// The library's own code is built that way. On 32-bit Windows a fault at
+/// an instruction that GCC does not list as one that may trap (a stack
+/// overflow at a push or a store to the stack, in a frame with cleanups)
+/// cannot be left by a throw; the failure is thrown from the call site in
+/// that frame's caller instead, so that one frame's own destructors are
+/// skipped, while the frames above it run theirs.
 class ZEPH_API fault_scope {
  public:
   fault_scope();
@@ -49,6 +71,7 @@ class ZEPH_API fault_scope {
   fault_scope& operator=(const fault_scope&) = delete;
 
  private:
+  detail::registration_record registration_;
   bool armed_;
 };
 

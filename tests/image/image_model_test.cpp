@@ -12,11 +12,12 @@
 
 #include "expect.hpp"
 #include "values.hpp"
+#include "wide_integer.hpp"
 
 namespace zeph {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;  // NOLINT: exact 128-bit products
+using u128 = detail::wide;  // exact 128-bit products
 
 // sig x 2^exp, with sig's top bit set, or sig 0 for zero.
 struct soft {
