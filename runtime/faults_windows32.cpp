@@ -208,10 +208,12 @@ extern "C" [[noreturn, gnu::used]] void zeph_throw_raised() {
 
 extern "C" [[gnu::used]] std::uintptr_t zeph_raised_return() { return self.raised_return; }
 
-// Where RaiseException returns instead of to its caller: the caller's return
-// address is pushed back, so that the thrower appears called from that call.
+// Where RaiseException returns instead of to its caller, which popped its
+// four arguments: the caller's return address goes back into its own slot,
+// 20 bytes down, so that the thrower appears called from that very call,
+// with the stack pointer that the call site's unwind row expects.
 [[gnu::naked]] void raised_trampoline() {
-  asm("subl $4, %esp\n\t"
+  asm("subl $20, %esp\n\t"
       "call _zeph_raised_return\n\t"
       "movl %eax, (%esp)\n\t"
       "jmp _zeph_throw_raised");
@@ -259,25 +261,33 @@ bool redirect_to_thrower(CONTEXT& context, fault_kind kind, registration_record*
 // A code raised by RaiseException from the program's own code has its
 // context inside the system's RaiseException. The return address of that
 // call is found above it on the stack: a word in the program's code right
-// after an indirect call through the import slot of RaiseException.
-std::optional<std::uintptr_t> raise_return_slot(const CONTEXT& context) {
-  const auto raise_address = reinterpret_cast<std::uintptr_t>(&RaiseException);
+// after an indirect call through the import slot of RaiseException, with
+// the call's own code and parameter count still above it (a stale return
+// address in an unset slot of the system's frame has another call's).
+bool is_raise_return_slot(const EXCEPTION_RECORD& record, const std::uintptr_t* slot) {
+  const std::uintptr_t word = slot[0];
+  if (!in_own_module(word - 6) || !in_own_module(word)) return false;
+  const auto* call = reinterpret_cast<const std::uint8_t*>(word - 6);
+  std::uintptr_t import_slot;
+  std::memcpy(&import_slot, call + 2, sizeof import_slot);
+  return call[0] == 0xFF && call[1] == 0x15 && in_own_module(import_slot) &&
+         *reinterpret_cast<const std::uintptr_t*>(import_slot) ==
+             reinterpret_cast<std::uintptr_t>(&RaiseException) &&
+         slot[1] == record.ExceptionCode && slot[3] == record.NumberParameters;
+}
+
+std::optional<std::uintptr_t> raise_return_slot(const EXCEPTION_RECORD& record, const CONTEXT& context) {
   constexpr std::uintptr_t words_searched = 256;
-  for (std::uintptr_t slot = context.Esp, i = 0; i < words_searched && on_thread_stack(slot, 4);
+  for (std::uintptr_t slot = context.Esp, i = 0; i < words_searched && on_thread_stack(slot, 16);
        ++i, slot += 4) {
-    const std::uintptr_t word = *reinterpret_cast<const std::uintptr_t*>(slot);
-    if (!in_own_module(word - 6) || !in_own_module(word)) continue;
-    const auto* call = reinterpret_cast<const std::uint8_t*>(word - 6);
-    std::uintptr_t import_slot;
-    std::memcpy(&import_slot, call + 2, sizeof import_slot);
-    if (call[0] != 0xFF || call[1] != 0x15 || !in_own_module(import_slot)) continue;
-    if (*reinterpret_cast<const std::uintptr_t*>(import_slot) == raise_address) return slot;
+    if (is_raise_return_slot(record, reinterpret_cast<const std::uintptr_t*>(slot))) return slot;
   }
   return std::nullopt;
 }
 
-bool redirect_raised(const CONTEXT& context, fault_kind kind, registration_record* taker) {
-  const std::optional<std::uintptr_t> slot = raise_return_slot(context);
+bool redirect_raised(const EXCEPTION_RECORD& record, const CONTEXT& context, fault_kind kind,
+                     registration_record* taker) {
+  const std::optional<std::uintptr_t> slot = raise_return_slot(record, context);
   if (!slot) return false;
   auto& return_address = *reinterpret_cast<std::uintptr_t*>(*slot);
   self.raised_kind = kind;
@@ -290,7 +300,7 @@ bool redirect_raised(const CONTEXT& context, fault_kind kind, registration_recor
 bool take_fault(const EXCEPTION_RECORD& record, CONTEXT& context, registration_record* taker) {
   const fault_kind kind = classify_fault(record);
   if (in_own_module(context.Eip)) return redirect_to_thrower(context, kind, taker);
-  return redirect_raised(context, kind, taker);
+  return redirect_raised(record, context, kind, taker);
 }
 
 // A fault of the program's own code, in a thread whose chain holds one of

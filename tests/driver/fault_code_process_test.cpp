@@ -4,6 +4,9 @@
 // outside the table.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "process.hpp"
 
 namespace zeph {
@@ -44,6 +47,12 @@ void PrintTo(const code_case& c, std::ostream* out) { *out << c.code; }
 class fault_code : public ::testing::TestWithParam<code_case> {};
 
 TEST_P(fault_code, becomes_its_failure_after_cleanup_and_shutdown) {
+  // wine32 resumes a continued breakpoint code one byte on, inside the
+  // system's RaiseException; the breakpoint row comes from int3 there.
+  if (std::string_view(GetParam().code) == "0x80000003" && sizeof(void*) == 4 &&
+      testing::current_platform() == testing::platform::wine) {
+    GTEST_SKIP() << "a raised breakpoint code cannot be continued under wine32";
+  }
   const auto result =
       testing::run_process({testing::program_path("zeph-fault-probe"), "raise", GetParam().code});
   EXPECT_EQ(result.out, " 3.49871E+01\n");
@@ -53,6 +62,19 @@ TEST_P(fault_code, becomes_its_failure_after_cleanup_and_shutdown) {
 
 INSTANTIATE_TEST_SUITE_P(raise, fault_code, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.code); });
+
+// An application's own code (the customer bit) is no fault: it passes the
+// library untranslated, and with no handler of the program's own the
+// process ends unreported, shutdown not run (its line stays open; wine's
+// debugger may write its account of the exception after it).
+TEST(fault_code, an_application_code_passes_untranslated) {
+  const auto result =
+      testing::run_process({testing::program_path("zeph-fault-probe"), "raise", "0xE0000001"});
+  EXPECT_EQ(result.out.substr(0, 12), " 3.49871E+01");
+  EXPECT_NE(result.out.substr(0, 13), " 3.49871E+01\n");
+  EXPECT_EQ(result.err.find("raised"), std::string::npos) << result.err;
+  EXPECT_NE(result.status, 0);
+}
 
 }  // namespace
 }  // namespace zeph

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <zeph/failure.hpp>
 #include <zeph/fault_scope.hpp>
 #include <zeph/real_io.hpp>
 
@@ -34,10 +35,22 @@ volatile double dbl_denormal = 1e-310;
 volatile int sink;
 volatile std::uintptr_t unmapped = 0x1001;
 
-// Unmasks one SSE exception (mask bits start at bit 7).
-void unmask_sse(unsigned exception_bit) {
+volatile double dbl_sink;
+
+// Unmasks one floating-point exception in SSE (mask bits start at bit 7)
+// and in the x87 unit, flags cleared first, so that doubles trap whichever
+// unit computes them (the x87 on 32-bit x86).
+void unmask_fp(unsigned exception_bit) {
   const unsigned mxcsr = 0x1F80u & ~(exception_bit << 7);
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+  const auto control = static_cast<std::uint16_t>(0x037F & ~exception_bit);
+  asm volatile("ldmxcsr %0\n\tfnclex\n\tfldcw %1" : : "m"(mxcsr), "m"(control) : "memory");
+}
+
+// Stores a result as a double, where the x87 unit detects overflow and
+// underflow, and waits there for an exception that it left pending.
+void store_and_wait(double value) {
+  dbl_sink = value;
+  asm volatile("fwait" : : : "memory");
 }
 
 using zeph::testing::divide;
@@ -49,39 +62,52 @@ void access_low() { store_to(unmapped - 1); }  // aligned, but nothing readable 
 void access_aligned() { sink = zeph::testing::load_from(zeph::testing::page_below_readable()); }
 
 void stack_overflow() { sink = recurse(0); }
+// The first overflow is caught and its failure destroyed; the second one,
+// on a stack made ready again, reaches the report.
+void stack_overflow_twice() {
+  try {
+    stack_overflow();
+  } catch (const zeph::storage_error&) {
+    std::fputs("[caught]", stderr);
+  }
+  stack_overflow();
+}
 void int_divide() { sink = divide(1, int_zero); }
 void int_overflow() { sink = divide(int_min, int_minus_one); }
 
+// The flags register through a register of the machine's width, so that
+// the same text assembles for x86-64 and 32-bit x86.
 void misaligned() {
   alignas(8) static char bytes[16];
+  std::uintptr_t flags;
   asm volatile(
-      "pushfq\n\torl $0x40000, (%%rsp)\n\tpopfq\n\t"
-      "movl 1(%0), %%eax\n\t"
-      "pushfq\n\tandl $~0x40000, (%%rsp)\n\tpopfq"
-      :
+      "pushf\n\tpop %0\n\tor $0x40000, %0\n\tpush %0\n\tpopf\n\t"
+      "movl 1(%1), %%eax\n\t"
+      "pushf\n\tpop %0\n\tand $~0x40000, %0\n\tpush %0\n\tpopf"
+      : "=&r"(flags)
       : "r"(bytes)
       : "eax", "memory", "cc");
 }
 
 void fp_divide() {
-  unmask_sse(0x04);
-  sink = static_cast<int>(dbl_one / dbl_zero);
+  unmask_fp(0x04);
+  store_and_wait(dbl_one / dbl_zero);
 }
 void fp_invalid() {
-  unmask_sse(0x01);
-  sink = static_cast<int>(dbl_zero / dbl_zero);
+  unmask_fp(0x01);
+  store_and_wait(dbl_zero / dbl_zero);
 }
 void fp_overflow() {
-  unmask_sse(0x08);
-  sink = static_cast<int>(dbl_huge * dbl_huge);
+  unmask_fp(0x08);
+  store_and_wait(dbl_huge * dbl_huge);
 }
 void fp_underflow() {
-  unmask_sse(0x10);
-  sink = static_cast<int>(dbl_tiny * dbl_tiny);
+  unmask_fp(0x10);
+  store_and_wait(dbl_tiny * dbl_tiny);
 }
 void fp_denormal() {
-  unmask_sse(0x02);
-  sink = static_cast<int>(dbl_denormal * 2.0);
+  unmask_fp(0x02);
+  store_and_wait(dbl_denormal * 2.0);
 }
 
 void fp_stack() {
@@ -113,7 +139,13 @@ void unscoped_thread_overflow() {
 }
 
 void privileged() { asm volatile("hlt"); }
-void single_step() { asm volatile("pushfq\n\torl $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc"); }
+void single_step() {
+  std::uintptr_t flags;
+  asm volatile("pushf\n\tpop %0\n\tor $0x100, %0\n\tpush %0\n\tpopf\n\tnop"
+               : "=&r"(flags)
+               :
+               : "memory", "cc");
+}
 void breakpoint() { asm volatile("int3"); }
 
 using zeph::testing::own_handling;
@@ -140,6 +172,7 @@ constexpr kind kinds[] = {
     {"access-low", access_low},
     {"access-aligned", access_aligned},
     {"stack-overflow", stack_overflow},
+    {"stack-overflow-twice", stack_overflow_twice},
     {"int-divide", int_divide},
     {"int-overflow", int_overflow},
     {"misaligned", misaligned},

@@ -19,8 +19,9 @@ using testing::platform;
 // Where a hardware kind is left out, and why.
 enum class runs {
   everywhere,
-  not_on_windows,  // Windows checks no alignment in user mode
-  not_under_wine,  // wine delivers it otherwise; the raise test covers the row
+  not_on_windows,    // Windows checks no alignment in user mode
+  not_under_wine,    // wine delivers it otherwise; the raise test covers the row
+  not_under_wine64,  // as not_under_wine, where wine32 delivers it faithfully
 };
 
 struct fault_case {
@@ -33,8 +34,9 @@ constexpr fault_case cases[] = {
     {"access-unaligned", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", runs::everywhere},
     {"access-low", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", runs::everywhere},
     {"access-aligned", "STORAGE_ERROR : stack overflow (or erroneous memory access)", runs::everywhere},
-    // wine leaves no room after an overflow and ends the process.
-    {"stack-overflow", "STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW", runs::not_under_wine},
+    // wine64 leaves no room after an overflow and ends the process; wine32
+    // keeps the stack guarantee.
+    {"stack-overflow", "STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW", runs::not_under_wine64},
     {"int-divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO", runs::everywhere},
     // wine reports INT_MIN / -1 as a divide by zero.
     {"int-overflow", "CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW", runs::not_under_wine},
@@ -43,8 +45,9 @@ constexpr fault_case cases[] = {
     {"fp-invalid", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION", runs::everywhere},
     {"fp-overflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_OVERFLOW", runs::everywhere},
     {"fp-underflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW", runs::everywhere},
-    // wine reports a denormal operand as underflow, as the Linux signal does.
-    {"fp-denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_DENORMAL_OPERAND", runs::not_under_wine},
+    // wine64 reports an SSE denormal operand as underflow, as the Linux
+    // signal does; the x87 operand of 32-bit x86 arrives as itself.
+    {"fp-denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_DENORMAL_OPERAND", runs::not_under_wine64},
     {"fp-stack", "PROGRAM_ERROR : EXCEPTION_FLT_STACK_CHECK", runs::everywhere},
     {"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION", runs::everywhere},
     {"single-step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP", runs::everywhere},
@@ -56,6 +59,7 @@ void PrintTo(const fault_case& c, std::ostream* out) { *out << c.kind; }
 bool left_out(runs where) {
   const platform here = testing::current_platform();
   if (where == runs::not_on_windows) return here != platform::posix;
+  if (where == runs::not_under_wine64) return here == platform::wine && sizeof(void*) == 8;
   return where == runs::not_under_wine && here == platform::wine;
 }
 
@@ -74,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(probe, fault, ::testing::ValuesIn(cases), [](const auto
   for (char& c : name) c = c == '-' ? '_' : c;
   return name;
 });
+
+// The first overflow is caught in the routine, its failure destroyed; the
+// second one, on a stack made ready again, is reported.
+TEST(fault_probe, a_second_stack_overflow_after_one_caught) {
+  if (left_out(runs::not_under_wine64)) GTEST_SKIP() << "no overflow recovery under wine64";
+  const auto result =
+      testing::run_process({testing::program_path("zeph-fault-probe"), "stack-overflow-twice"});
+  EXPECT_EQ(result.out, " 3.49871E+01\n");
+  EXPECT_EQ(result.err, "[caught][destructor]\nraised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW\n");
+  EXPECT_EQ(result.status, 1);
+}
 
 TEST(fault_probe, stack_overflow_with_an_unlimited_stack) {
   testing::process_options options;

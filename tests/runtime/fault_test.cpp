@@ -23,14 +23,21 @@ using testing::divide;
 using testing::load_from;
 using testing::recurse;
 
+// Each test arms its thread with a scope on its own stack, where 32-bit
+// Windows links the scope's registration record into the thread's chain.
 class fault_in_process : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { initialize(&registration_); }
-  static fault_registration registration_;
+  static void SetUpTestSuite() { initialize(nullptr); }
 };
-fault_registration fault_in_process::registration_;
+
+// wine64 leaves no room after an overflow and ends the process, with status
+// 0; wine32 keeps the stack guarantee.
+bool overflow_recovers() {
+  return testing::current_platform() != testing::platform::wine || sizeof(void*) == 4;
+}
 
 TEST_F(fault_in_process, repeated_faults_each_become_failures) {
+  const fault_scope faults;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     testing::expect_raises(failure_id::program_error, "EXCEPTION_ACCESS_VIOLATION",
@@ -41,9 +48,8 @@ TEST_F(fault_in_process, repeated_faults_each_become_failures) {
 }
 
 TEST_F(fault_in_process, stack_overflow_twice_with_the_guard_rearmed) {
-  // wine leaves no room after an overflow and ends the process, with status 0.
-  if (testing::current_platform() == testing::platform::wine)
-    GTEST_SKIP() << "no overflow recovery under wine";
+  if (!overflow_recovers()) GTEST_SKIP() << "no overflow recovery under wine64";
+  const fault_scope faults;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
@@ -52,8 +58,8 @@ TEST_F(fault_in_process, stack_overflow_twice_with_the_guard_rearmed) {
 }
 
 TEST_F(fault_in_process, stack_overflow_twice_without_an_explicit_rearm) {
-  if (testing::current_platform() == testing::platform::wine)
-    GTEST_SKIP() << "no overflow recovery under wine";
+  if (!overflow_recovers()) GTEST_SKIP() << "no overflow recovery under wine64";
+  const fault_scope faults;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
@@ -66,8 +72,7 @@ void faults_in_a_scoped_thread() {
   const fault_scope scope;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    // wine leaves no room after an overflow and ends the process.
-    if (testing::current_platform() != testing::platform::wine) {
+    if (overflow_recovers()) {
       testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW",
                              [] { sink = recurse(0); });
     }
