@@ -148,6 +148,18 @@ void single_step() {
 }
 void breakpoint() { asm volatile("int3"); }
 
+// Instructions of 32-bit x86 only, given as bytes so that the probe
+// assembles for both widths (run on 32-bit x86 alone): BOUND of an index
+// outside its pair of limits, and INTO after an addition that overflows.
+void bounds() {
+  static const std::int32_t limits[2] = {0, 9};
+  asm volatile(".byte 0x62, 0x01" : : "a"(10), "c"(limits) : "memory");  // bound %eax, (%ecx)
+}
+void overflow_trap() {
+  int value = INT_MAX;
+  asm volatile("addl $1, %0\n\t.byte 0xce" : "+a"(value) : : "cc");  // into
+}
+
 using zeph::testing::own_handling;
 
 struct kind {
@@ -183,6 +195,8 @@ constexpr kind kinds[] = {
     {"fp-denormal", fp_denormal},
     {"fp-stack", fp_stack},
     {"privileged", privileged},
+    {"bounds", bounds},
+    {"overflow-trap", overflow_trap},
     {"single-step", single_step},
     {"breakpoint", breakpoint},
     {"scoped-thread-divide", scoped_thread_divide},

@@ -22,6 +22,7 @@ enum class runs {
   not_on_windows,    // Windows checks no alignment in user mode
   not_under_wine,    // wine delivers it otherwise; the raise test covers the row
   not_under_wine64,  // as not_under_wine, where wine32 delivers it faithfully
+  only_on_x86_32,    // the instruction exists only there
 };
 
 struct fault_case {
@@ -49,6 +50,8 @@ constexpr fault_case cases[] = {
     // signal does; the x87 operand of 32-bit x86 arrives as itself.
     {"fp-denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_DENORMAL_OPERAND", runs::not_under_wine64},
     {"fp-stack", "PROGRAM_ERROR : EXCEPTION_FLT_STACK_CHECK", runs::everywhere},
+    {"bounds", "CONSTRAINT_ERROR : EXCEPTION_ARRAY_BOUNDS_EXCEEDED", runs::only_on_x86_32},
+    {"overflow-trap", "CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW", runs::only_on_x86_32},
     {"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION", runs::everywhere},
     {"single-step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP", runs::everywhere},
     {"breakpoint", "PROGRAM_ERROR : unhandled signal", runs::everywhere},
@@ -60,6 +63,7 @@ bool left_out(runs where) {
   const platform here = testing::current_platform();
   if (where == runs::not_on_windows) return here != platform::posix;
   if (where == runs::not_under_wine64) return here == platform::wine && sizeof(void*) == 8;
+  if (where == runs::only_on_x86_32) return sizeof(void*) != 4;
   return where == runs::not_under_wine && here == platform::wine;
 }
 
