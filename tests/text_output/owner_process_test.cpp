@@ -105,7 +105,8 @@ TEST(owner_process, records_names_and_buffers_come_from_the_limited_heap) {
   EXPECT_EQ(line.substr(semicolon), "; STORAGE_ERROR : heap memory limit exceeded\n");
   const int opened = std::stoi(line);
   EXPECT_GT(opened, 5);
-  EXPECT_LT(opened, 100);
+  // A record is mostly pointers: a 32-bit machine fits about twice as many.
+  EXPECT_LT(opened, 100 * 8 / static_cast<int>(sizeof(void*)));
 }
 
 }  // namespace
