@@ -74,9 +74,10 @@ TEST(image_room, the_encoding_gives_the_value_s_binary_exponent) {
   const double values[] = {1.0, -0.75, 1.7e308, 5e-324, 3.4e38, 1e-40, 9.999999999e99, 1024.0};
   for (const double d : values) {
     EXPECT_EQ(detail::binary_exponent(to_extended_bits(d)), std::ilogb(d)) << d;
-    if (d < 1e38 && d > 1e-37)
+    if (d < 1e38 && d > 1e-37) {
       EXPECT_EQ(detail::binary_exponent(to_extended_bits(static_cast<float>(d))),
                 std::ilogb(static_cast<float>(d)));
+    }
   }
   EXPECT_EQ(detail::binary_exponent(to_extended_bits(0.0)), -1);
   EXPECT_EQ(detail::binary_exponent(to_extended_bits(std::numeric_limits<double>::infinity())), -1);
