@@ -445,8 +445,8 @@ constexpr auto single_roads = [] {
     return single_full<aft>;
   });
   std::array<single_road, 2 * single_roads_per_form> roads{};
-  std::ranges::copy(exponent, roads.begin());
-  std::ranges::copy(fixed, roads.begin() + single_roads_per_form);
+  std::copy(exponent.begin(), exponent.end(), roads.begin());
+  std::copy(fixed.begin(), fixed.end(), roads.begin() + single_roads_per_form);
   return roads;
 }();
 

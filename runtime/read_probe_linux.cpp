@@ -20,7 +20,7 @@ namespace zeph::detail {
 namespace {
 
 int read_probe[2] = {-1, -1};
-std::atomic_flag probe_busy = ATOMIC_FLAG_INIT;
+std::atomic_flag probe_busy;  // clear from the start (C++20)
 [[gnu::tls_model("initial-exec")]] thread_local bool probe_held = false;
 
 // Moves `descriptor` to 3 or above, close-on-exec; -1 when that fails.

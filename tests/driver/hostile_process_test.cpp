@@ -94,6 +94,14 @@ TEST(hostile, heap_limit_too_small_for_start_up) {
 }
 
 #ifdef ZEPH_MALLOC_FAIL_LIBRARY
+// Every run needs the library's start-up block; libstdc++'s run-time takes
+// its emergency exception pool before it (libc++'s is static).
+#ifdef _LIBCPP_VERSION
+constexpr int calls_every_run_needs = 1;
+#else
+constexpr int calls_every_run_needs = 2;
+#endif
+
 // From the very first call on, then later and later: each run is normal or
 // ends with the storage_error report and status 1. The first call is made
 // before main, for the C++ run-time's emergency exception pool, so with N
@@ -114,7 +122,7 @@ TEST(hostile, malloc_refused_from_call_n) {
       if (ran_normally) {
         EXPECT_EQ(result.out, program->normal_out);
         EXPECT_EQ(result.err, "");
-        EXPECT_GT(n, 2);  // the first two calls are needed by every run
+        EXPECT_GT(n, calls_every_run_needs);
       } else {
         EXPECT_EQ(result.status, 1);
         EXPECT_THAT(result.err, HasSubstr("raised STORAGE_ERROR : heap exhausted\n"));
