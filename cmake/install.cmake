@@ -37,3 +37,5 @@ list(JOIN zeph_fault_flags " " ZEPH_PC_FAULT_FLAGS)
 configure_file(cmake/zeph.pc.in ${PROJECT_BINARY_DIR}/zeph.pc @ONLY)
 configure_file(cmake/zeph-faults.pc.in ${PROJECT_BINARY_DIR}/zeph-faults.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zeph.pc ${PROJECT_BINARY_DIR}/zeph-faults.pc DESTINATION ${pc_dir})
+# What zeph::faults compiles into code it refuses (see cmake/targets.cmake).
+install(FILES cmake/faults_refused.cpp DESTINATION ${CMAKE_INSTALL_DATADIR}/zeph)

@@ -4,14 +4,33 @@
 # zeph_faults carries what code needs for its processor faults to become
 # failures: unwind tables at trapping instructions, and stack probes so that
 # an overflow faults where the unwind information is exact. The library's
-# own code is built with it; consumers link zeph::faults for theirs.
+# own code is built with it; consumers link zeph::faults for theirs. GCC
+# gives both (-fnon-call-exceptions, -fstack-check). clang cannot: it
+# accepts -fnon-call-exceptions, but only calls throw in its code, so the
+# handlers and destructors around a faulting instruction are dropped or
+# never found, and a translated fault ends in std::terminate. A clang build
+# therefore translates no fault (runtime/faults_untranslated.cpp), and
+# zeph::faults refuses, with a compile error that says why, code built by
+# another compiler than GCC, and any code at all in a build that
+# translates nothing.
+set(ZEPH_FAULT_TRANSLATION OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ZEPH_FAULT_TRANSLATION ON)
+else()
+  message(STATUS "zeph: ${CMAKE_CXX_COMPILER_ID} cannot unwind from a trapping instruction: processor faults "
+    "end the process by their signal in this build, and zeph::faults is refused (faults need GCC)")
+endif()
 add_library(zeph_faults INTERFACE)
 add_library(zeph::faults ALIAS zeph_faults)
 set_target_properties(zeph_faults PROPERTIES EXPORT_NAME faults)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+set(zeph_faults_refusal
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/cmake/faults_refused.cpp>
+  $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_DATADIR}/zeph/faults_refused.cpp>)
+if(ZEPH_FAULT_TRANSLATION)
   target_compile_options(zeph_faults INTERFACE -fnon-call-exceptions -fstack-check)
-elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  target_compile_options(zeph_faults INTERFACE -fnon-call-exceptions)
+  target_sources(zeph_faults INTERFACE $<$<NOT:$<CXX_COMPILER_ID:GNU>>:${zeph_faults_refusal}>)
+else()
+  target_sources(zeph_faults INTERFACE ${zeph_faults_refusal})
 endif()
 
 # The output road crosses many small functions in separate files; link-time
@@ -44,7 +63,9 @@ function(zeph_target_settings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
   endif()
-  target_link_libraries(${target} PRIVATE zeph_faults)
+  if(ZEPH_FAULT_TRANSLATION)
+    target_link_libraries(${target} PRIVATE zeph_faults)
+  endif()
   if(zeph_ipo)
     set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
     target_compile_options(${target} PRIVATE -ffat-lto-objects)

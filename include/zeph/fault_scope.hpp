@@ -63,6 +63,9 @@ struct registration_record {
 /// cannot be left by a throw; the failure is thrown from the call site in
 /// that frame's caller instead, so that one frame's own destructors are
 /// skipped, while the frames above it run theirs.
+/// Only GCC can do this at all: a library built by clang translates no
+/// fault (a scope then arms nothing, and a fault ends the process by its
+/// signal), and zeph::faults refuses code built by clang.
 class ZEPH_API fault_scope {
  public:
   fault_scope();

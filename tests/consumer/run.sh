@@ -72,16 +72,31 @@ run() { "${emulator[@]}" "$@"; }
 by_package "$static" "$work/by-package"
 run "$work/by-package/consumer" > "$work/by-package.out"
 cmp "$work/expected" "$work/by-package.out"
+# Where the build's compiler is not GCC (ZEPH_COMPILER_ID), linking
+# zeph::faults stops the build and says why.
+if [ "${ZEPH_COMPILER_ID:-GNU}" == GNU ]; then
+  cmake --build "$work/by-package" --target consumer_with_faults > "$work/with-faults.log"
+elif cmake --build "$work/by-package" --target consumer_with_faults > "$work/with-faults.log" 2>&1 ||
+  ! grep -q "zeph::faults needs GCC" "$work/with-faults.log"; then
+  fail "zeph::faults was not refused with its reason"
+fi
 by_pkg_config "$static" "$work/by-pkg-config" zeph "$source/main.cpp"
 run "$work/by-pkg-config" > "$work/by-pkg-config.out"
 cmp "$work/expected" "$work/by-pkg-config.out"
 
 # The README's fault example needs the fault flags: with them a fault of
-# the program's own code is a failure it catches, not an abort.
+# the program's own code is a failure it catches, not an abort. A build by
+# another compiler translates no fault: the example ends by its signal.
 if [ ${#emulator[@]} -eq 0 ]; then
   by_pkg_config "$static" "$work/faults" zeph-faults "$source/faults.cpp"
-  run "$work/faults" > "$work/faults.out"
-  printf 'EXCEPTION_ACCESS_VIOLATION\n' | cmp - "$work/faults.out"
+  if [ "${ZEPH_COMPILER_ID:-GNU}" == GNU ]; then
+    run "$work/faults" > "$work/faults.out"
+    printf 'EXCEPTION_ACCESS_VIOLATION\n' | cmp - "$work/faults.out"
+  else
+    status=0
+    run "$work/faults" > "$work/faults.out" 2>&1 || status=$?
+    [ "$status" -eq 139 ] || fail "the fault example ended with $status, not by SIGSEGV"
+  fi
 fi
 
 # A user's shared library with the archive in it, and a program using it.

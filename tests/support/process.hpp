@@ -35,6 +35,10 @@ std::string read_whole_file(const std::string& path);
 void collect_output(process_result& result, const process_options& options, const std::string& in,
                     const std::string& out, const std::string& err);
 
+/// Whether this build turns processor faults into failures; only GCC can
+/// unwind from a trapping instruction (see cmake/targets.cmake).
+inline constexpr bool faults_translated = ZEPH_FAULTS_TRANSLATED;
+
 /// Where the tests run: some faults reach a program differently on each.
 enum class platform { posix, windows, wine };
 platform current_platform();
@@ -59,8 +63,9 @@ class started_process {
   started_process& operator=(const started_process&) = delete;
 
   int pid() const { return pid_; }
-  /// Waits until the child runs its program, sleeps (waiting for input) and
-  /// has a handler for `signal`; false after 10 s.
+  /// Waits until the child runs its program, sleeps (waiting for input) and,
+  /// where the build translates faults, has a handler for `signal`; false
+  /// after 10 s.
   bool wait_until_catching(int signal) const;
   /// Closes the input pipe and collects the child.
   process_result finish();

@@ -146,7 +146,8 @@ std::string executable(int pid) {
 
 bool started_process::wait_until_catching(int signal) const {
   for (int round = 0; round < 1000; ++round) {
-    if (executable(pid_) == program_ && sleeping(pid_) && catches(pid_, signal)) return true;
+    if (executable(pid_) == program_ && sleeping(pid_) && (!faults_translated || catches(pid_, signal)))
+      return true;
     usleep(10000);
   }
   return false;
