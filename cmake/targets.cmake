@@ -28,7 +28,7 @@ set(zeph_faults_refusal
   $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_DATADIR}/zeph/faults_refused.cpp>)
 if(ZEPH_FAULT_TRANSLATION)
   target_compile_options(zeph_faults INTERFACE -fnon-call-exceptions -fstack-check)
-  target_sources(zeph_faults INTERFACE $<$<NOT:$<CXX_COMPILER_ID:GNU>>:${zeph_faults_refusal}>)
+  target_sources(zeph_faults INTERFACE "$<$<NOT:$<CXX_COMPILER_ID:GNU>>:${zeph_faults_refusal}>")
 else()
   target_sources(zeph_faults INTERFACE ${zeph_faults_refusal})
 endif()

@@ -58,6 +58,22 @@ std::size_t index_of(const exception_data* id) { return static_cast<std::size_t>
 
 }  // namespace
 
+io_failure::~io_failure() = default;
+
+template class named_failure<failure_id::constraint_error>;
+template class named_failure<failure_id::numeric_error>;
+template class named_failure<failure_id::program_error>;
+template class named_failure<failure_id::storage_error>;
+template class named_failure<failure_id::tasking_error>;
+template class named_failure<failure_id::status_error>;
+template class named_failure<failure_id::mode_error>;
+template class named_failure<failure_id::name_error>;
+template class named_failure<failure_id::use_error>;
+template class named_failure<failure_id::device_error>;
+template class named_failure<failure_id::end_error>;
+template class named_failure<failure_id::data_error>;
+template class named_failure<failure_id::layout_error>;
+
 void to_stderr(std::string_view text) {
   for (char c : text) {
     // A character that standard error refuses is lost: the report goes on.

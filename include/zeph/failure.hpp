@@ -70,7 +70,12 @@ class ZEPH_API failure : public std::exception {
 
 /// Base of the eight input-output failures: catches any one of them.
 class ZEPH_API io_failure : public failure {
+ public:
   using failure::failure;
+  // Defined in the library, so that the class's type information is one
+  // object wherever it is used: some C++ run-times (libc++) catch by
+  // comparing its address, also across a shared library.
+  ~io_failure() override;
 };
 
 namespace detail {
@@ -98,6 +103,22 @@ using device_error = named_failure<failure_id::device_error>;
 using end_error = named_failure<failure_id::end_error>;
 using data_error = named_failure<failure_id::data_error>;
 using layout_error = named_failure<failure_id::layout_error>;
+
+// Each named failure is instantiated in the library alone, for the same
+// reason as io_failure's destructor.
+extern template class ZEPH_API named_failure<failure_id::constraint_error>;
+extern template class ZEPH_API named_failure<failure_id::numeric_error>;
+extern template class ZEPH_API named_failure<failure_id::program_error>;
+extern template class ZEPH_API named_failure<failure_id::storage_error>;
+extern template class ZEPH_API named_failure<failure_id::tasking_error>;
+extern template class ZEPH_API named_failure<failure_id::status_error>;
+extern template class ZEPH_API named_failure<failure_id::mode_error>;
+extern template class ZEPH_API named_failure<failure_id::name_error>;
+extern template class ZEPH_API named_failure<failure_id::use_error>;
+extern template class ZEPH_API named_failure<failure_id::device_error>;
+extern template class ZEPH_API named_failure<failure_id::end_error>;
+extern template class ZEPH_API named_failure<failure_id::data_error>;
+extern template class ZEPH_API named_failure<failure_id::layout_error>;
 
 /// Builds the occurrence of `id` with `message` (first 200 characters kept).
 ZEPH_API exception_occurrence make_occurrence(failure_id id, std::string_view message);
