@@ -1,15 +1,14 @@
-// The integer image path for the binades of the normal singles: the
-// checks that choose it, and the exponent and fixed layouts written from
-// the digits its scaling leaves, in shapes fixed by the layout; entered
-// with the extended encoding, or with a single's own. Every way out that
-// it does not serve ends in the full routine.
+// The integer image path for the binades of the normal singles: one road
+// per layout class (the exponent layout with frac 1 to 17, the fixed one
+// with frac 1 to 9), entered with the extended encoding or with a single's
+// own widened to it; every way out it does not serve is one jump to the
+// full routine with the request untouched.
 #include "float_path.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "extended_format.hpp"
@@ -21,6 +20,38 @@ namespace zeph::detail {
 namespace {
 
 using namespace integer_path;
+
+// The algorithm, step by step, with the rounding of the full routine that
+// each integer step reproduces (notation in float_scaling.hpp):
+//
+//  1. Serve: a normal value of binade -126 to 127 (integer bit set) under
+//     a layout class of the table; else the full routine (zeros,
+//     subnormals, specials, other binades and layouts). Aft 0 and 1 are
+//     one class: a finite image writes one digit after the point for both.
+//  2. Exponent layout, s = frac + 1 digits. D = floor(log10 w) exactly,
+//     from the binade table (decimal_exponent), and k = s - 1 - D. The
+//     full routine's adjust_scale(s) ends on the product (k > 0) or
+//     quotient (k < 0) of w by 10^|k|, after any coarse steps by 10^22
+//     (|k| > 22), each rounded to 64 bits; it adds one half, rounded, and
+//     truncates. Up to frac 12 the high word of one 64 x 64-bit product
+//     by the scaler of 10^k gives floor(t + 1/2) for that t, however many
+//     roundings made t, unless the sum lies within the word's margin of a
+//     whole number (high_word_digits). From frac 13 the 192-bit product
+//     rounds t itself, ties to even, for |k| <= 22 (direct_digits).
+//     Anything else takes the general road: the coarse steps as the full
+//     routine makes them, then that product, or the table search.
+//  3. A half that carries (u = 10^s) makes a new leading digit and is the
+//     full routine's; so is any product the road cannot settle.
+//  4. Fixed layout: the full routine multiplies by 10^frac once and, below
+//     10^18, adds the half. A single's significand has 24 bits, so below
+//     10^(18 - frac) that product is exact and the half's rounding is a
+//     shift (single_rounded). From 10^(18 - frac) on a single is a whole
+//     number: adjust_scale(18) is one product by 10^(17 - D), and
+//     D + frac - 17 zeros follow the 18 digits. Wider significands take
+//     the general fixed road, which follows the full routine's steps.
+//  5. The image is written in a shape set by the layout: the common class
+//     (Fore up to 8, Exp 3) inside the road, which is then a leaf; other
+//     Fores and Exps by a writer out of line.
 
 // Fore, frac_digits (Aft, or 1 for Aft 0) and Exp of one image.
 struct layout {
@@ -35,10 +66,11 @@ struct layout {
 constexpr int wide_fore_least = 24, wide_fore_most = 64;
 constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore <= wide_fore_most; }
 
-// The exponent layout written directly: the digit count is s, fixed by the
-// layout, so the shape of the image does not depend on the value.
-[[gnu::always_inline]] inline char* exponent_image_of(char* out, digits_of d, bool negative, layout l) {
-  if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) return nullptr;
+// The exponent layout of u < 10^(frac+1), its s = frac + 1 digits with the
+// point after the first, and the exponent: the shape is fixed by the
+// layout, not by the value.
+[[gnu::always_inline]] inline char* exponent_image(char* out, std::uint64_t u, int exponent, bool negative,
+                                                   layout l) {
   if (wide_fore(l)) {
     long_blanks(out, l.fore - 1);
     out += l.fore - 1;
@@ -46,8 +78,8 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
   } else {
     out = blanks_and_sign(out, negative, l.fore - 1);
   }
-  out = mantissa(out, d.u, l.frac + 1);
-  return exponent_part(out, d.scale + l.frac, l.exp);
+  out = mantissa(out, u, l.frac + 1);
+  return exponent_part(out, exponent, l.exp);
 }
 
 // The fixed layout of u < 10^18 times 10^frac rounded: its integral part,
@@ -165,28 +197,16 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
 // one per Aft: two loads in place of a chain of clamps.
 bool single_significand(real w) { return w.s << (single_fraction_bits + 1) == 0; }
 
-struct rounding_shifts {
-  std::uint8_t left, right;
-};
-
-template <int frac>
-constexpr auto single_shifts = [] {
-  std::array<rounding_shifts, 2 * single_bias> table{};  // from 1 - bias to bias
-  for (int e = 1 - single_bias; e <= single_bias; ++e) {
-    const int shift = e - single_fraction_bits + frac;
-    const int left = at_least_zero(shift), right = 50 - at_least_zero(50 - at_least_zero(-shift));
-    table[static_cast<std::size_t>(e + single_bias - 1)] = {static_cast<std::uint8_t>(left),
-                                                            static_cast<std::uint8_t>(right)};
-  }
-  return table;
-}();
-
-template <int frac>
-[[gnu::always_inline]] inline std::uint64_t single_rounded(real w) {
-  constexpr auto f = static_cast<std::size_t>(frac);
-  const std::uint64_t product = (w.s >> (63 - single_fraction_bits)) * (powers_of_ten[f] >> f);
-  const rounding_shifts by = single_shifts<frac>[static_cast<std::size_t>(w.e + single_bias - 1)];
-  return ((product << by.left) + ((1ull << by.right) >> 1)) >> by.right;
+// The product of a single's 24-bit significand by 5^frac, shifted by
+// e - 23 + frac: left for a whole product, else right with the half added
+// at the last place shifted out. Shifts beyond 50 give 0 as the exact
+// quotient would: the product has at most 45 bits.
+[[gnu::always_inline]] inline std::uint64_t single_rounded(real w, int frac) {
+  const std::uint64_t product =
+      (w.s >> (63 - single_fraction_bits)) * (powers_of_ten[static_cast<std::size_t>(frac)] >> frac);
+  const int shift = w.e - single_fraction_bits + frac;
+  const int left = at_least_zero(shift), right = 50 - at_least_zero(50 - at_least_zero(-shift));
+  return ((product << left) + ((1ull << right) >> 1)) >> right;
 }
 
 // One product by 10^frac; while it stays below 10^18 its rounded integral
@@ -206,279 +226,180 @@ template <int frac>
   return fixed_image_of(out, d.u, std::max(d.scale + remaining, 0), negative, l);
 }
 
-// The request as the path sees it, once the checks have passed: the value
-// as the extended encoding, or as a single's own encoding, which the
-// string forms pass in one register, with no fill.
-real magnitude_of(extended_bits value) {
-  return {(value.sign_exponent & exponent_mask) - exponent_bias, value.significand};
-}
-bool negative_of(extended_bits value) { return (value.sign_exponent & sign_bit) != 0; }
-layout layout_of(field fore, field aft, field exp) { return {fore, aft == 0 ? 1 : aft, exp}; }
-
-real magnitude_of(single_encoding value) {
-  const int field = single_exponent_field(value.bits);
-  const std::uint64_t fraction = value.bits & ((1u << single_fraction_bits) - 1);
-  return {field - single_bias, integer_bit | fraction << (63 - single_fraction_bits)};
-}
-bool negative_of(single_encoding value) { return value.bits >> 31 != 0; }
-
-// What the full routine and the general roads take.
-extended_bits encoding_of(single_encoding value) {
-  return to_extended_bits(std::bit_cast<float>(value.bits));
+// The request's parts.
+constexpr int fore_of(image_request r) { return static_cast<int>(r >> 16 & 0xFF); }
+constexpr int aft_of(image_request r) { return static_cast<int>(r >> 24 & 0xFF); }
+constexpr int exp_of(image_request r) { return static_cast<int>(r >> 32 & 0xFF); }
+constexpr bool negative_of(image_request r) { return (r & sign_bit) != 0; }
+constexpr int frac_of(int aft) { return std::max(aft, 1); }
+constexpr layout layout_of(image_request r) { return {fore_of(r), frac_of(aft_of(r)), exp_of(r)}; }
+constexpr real magnitude_of(std::uint64_t significand, image_request r) {
+  return {static_cast<int>(r & exponent_mask) - exponent_bias, significand};
 }
 
-// Whether the path serves this value: the binades of the normal singles,
-// with an integer bit; of a single's encoding, every normal one.
-[[gnu::always_inline]] inline bool served(extended_bits value) {
-  const real w = magnitude_of(value);
-  return w.e >= 1 - single_bias && w.e <= single_bias && (w.s & integer_bit) != 0;
-}
-[[gnu::always_inline]] inline bool served(single_encoding value) { return normal_single(value.bits); }
-
-// The ways out of a road. On the extended encoding each is a call with
-// the caller's own arguments, which the compiler makes a jump, so the
-// common path needs no frame. A single's encoding is widened first, out
-// of line, so that its roads keep their arguments (five: the Aft is each
-// road's own constant) in registers and their ways out are jumps too.
-using image_road = std::size_t (*)(extended_bits, char*, std::size_t, field, field, field, image_routine);
-using single_road = std::size_t (*)(single_encoding, char*, field fore, field exp, image_routine);
-
-std::size_t full_routine(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
-                         field exp, image_routine full) {
-  return full(value, buffer, fill, fore, aft, exp);
+// The full routine on the request. Every road has this signature, so that
+// its ways out are jumps with the registers as they came; the frame that
+// spreads the request into the routine's six arguments is only here.
+[[gnu::noinline]] std::size_t full_image(std::uint64_t significand, image_request r, char* buffer,
+                                         std::size_t fill, image_routine full) {
+  return full({static_cast<std::uint16_t>(r), significand}, buffer, fill, static_cast<field>(fore_of(r)),
+              static_cast<field>(aft_of(r)), static_cast<field>(exp_of(r)));
 }
 
-template <image_road road>
-[[gnu::noinline]] std::size_t widened_to(single_encoding value, char* buffer, field fore, field aft,
-                                         field exp, image_routine full) {
-  return road(encoding_of(value), buffer, 0, fore, aft, exp, full);
+using road = std::size_t (*)(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
+                             image_routine full);
+
+// The exponent layout under any Fore and Exp, out of line.
+[[gnu::noinline]] std::size_t exponent_image_apart(char* buffer, std::size_t fill, std::uint64_t u,
+                                                   int exponent, image_request r) {
+  return static_cast<std::size_t>(exponent_image(buffer + fill, u, exponent, negative_of(r), layout_of(r)) -
+                                  buffer);
 }
 
-template <image_road road>
-[[gnu::always_inline]] inline std::size_t way_out(extended_bits value, char* buffer, std::size_t fill,
-                                                  field fore, field aft, field exp, image_routine full) {
-  return road(value, buffer, fill, fore, aft, exp, full);
-}
-template <image_road road>
-[[gnu::always_inline]] inline std::size_t way_out(single_encoding value, char* buffer, std::size_t,
-                                                  field fore, field aft, field exp, image_routine full) {
-  return widened_to<road>(value, buffer, fore, aft, exp, full);
-}
-
-template <class Value>
-[[gnu::always_inline]] inline std::size_t full_image(Value value, char* buffer, std::size_t fill, field fore,
-                                                     field aft, field exp, image_routine full) {
-  return way_out<full_routine>(value, buffer, fill, fore, aft, exp, full);
+// The exponent layout's general road: the coarse steps, then one product
+// or the search, as the full routine takes them.
+[[gnu::noinline]] std::size_t exponent_general(std::uint64_t significand, image_request r, char* buffer,
+                                               std::size_t fill, image_routine full) {
+  const int frac = layout_of(r).frac;
+  const digits_of d = general_digits(magnitude_of(significand, r), frac + 1);
+  if (d.u >= powers_of_ten[static_cast<std::size_t>(frac + 1)])
+    return full_image(significand, r, buffer, fill, full);
+  return exponent_image_apart(buffer, fill, d.u, d.scale + frac, r);
 }
 
-// The end of a written image as set_image_real gives it, or the full
-// routine's image where the path wrote none.
-template <class Value>
-[[gnu::always_inline]] inline std::size_t served_or_full(const char* end, Value value, char* buffer,
-                                                         std::size_t fill, field fore, field aft, field exp,
-                                                         image_routine full) {
-  if (end == nullptr) [[unlikely]]
-    return full_image(value, buffer, fill, fore, aft, exp, full);
-  return static_cast<std::size_t>(end - buffer);
-}
-
-[[gnu::noinline]] std::size_t fixed_path(extended_bits value, char* buffer, std::size_t fill, field fore,
-                                         field aft, field exp, image_routine full) {
-  const char* end =
-      fixed_digits(buffer + fill, magnitude_of(value), negative_of(value), layout_of(fore, aft, exp));
-  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
-}
-
-[[gnu::noinline]] std::size_t exponent_general(extended_bits value, char* buffer, std::size_t fill,
-                                               field fore, field aft, field exp, image_routine full) {
-  const layout l = layout_of(fore, aft, exp);
-  const char* end = exponent_image_of(buffer + fill, general_digits(magnitude_of(value), l.frac + 1),
-                                      negative_of(value), l);
-  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
-}
-
-// The exponent layouts whose scaling is one product, the rest by the
-// general road, each Aft its own copy: with the digit count a constant
-// the mantissa is a fixed run of stores, with no loop and no table. Up to
-// Aft 12 the product's high word settles the digits but for at most about
-// one single in 200 (from Aft 6; one in 1000 at Aft 5, far fewer below),
-// most of them exact halves, which the general road takes, and it does so
-// from 10^(Aft + 23) on as well, where the plain search takes a coarse
-// step first; above Aft 12 the word has too few places below the point.
+// Up to frac 12 the high word settles the digits but for at most about
+// one value in 200 (from frac 6; one in 1000 at frac 5, far fewer below),
+// most of them exact halves, which the general road takes; above, the
+// word has too few places below the point.
 constexpr int high_word_aft_limit = 12;
 
-template <int frac, class Value>
-[[gnu::always_inline]] inline std::size_t exponent_digits(Value value, real w, char* buffer, std::size_t fill,
-                                                          field fore, field aft, field exp,
-                                                          image_routine full) {
-  const layout l = {fore, frac, exp};
-  const int k = l.frac - decimal_exponent(w);
-  // The carry is refused before anything is written, so that the writing
-  // needs none of the arguments kept for the full routine.
-  digits_of d = {0, -k};
+// The exponent layout's road for one frac: one product gives the digits
+// (step 2), and the image is the road's own for the common class.
+template <int frac>
+std::size_t exponent_road(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
+                          image_routine full) {
+  const real w = magnitude_of(significand, r);
+  const int k = frac - decimal_exponent(w);
+  std::uint64_t u = 0;
   if constexpr (frac <= high_word_aft_limit) {
-    if (!word_scaling(k) || !high_word_digits(w, k, d.u)) [[unlikely]]
-      return way_out<exponent_general>(value, buffer, fill, fore, aft, exp, full);
+    if (!word_scaling(k) || !high_word_digits(w, k, u)) [[unlikely]]
+      return exponent_general(significand, r, buffer, fill, full);
   } else {
     if (!direct_scaling(k)) [[unlikely]]
-      return way_out<exponent_general>(value, buffer, fill, fore, aft, exp, full);
-    d = direct_digits(w, k);
+      return exponent_general(significand, r, buffer, fill, full);
+    u = direct_digits(w, k).u;
   }
-  if (d.u >= powers_of_ten[static_cast<std::size_t>(l.frac + 1)]) [[unlikely]]
-    return full_image(value, buffer, fill, fore, aft, exp, full);
-  return static_cast<std::size_t>(exponent_image_of(buffer + fill, d, negative_of(value), l) - buffer);
+  // The carry is refused before anything is written.
+  if (u >= powers_of_ten[frac + 1]) [[unlikely]]
+    return full_image(significand, r, buffer, fill, full);
+  if (exp_of(r) == 3)
+    return static_cast<std::size_t>(
+        exponent_image(buffer + fill, u, frac - k, negative_of(r), {fore_of(r), frac, 3}) - buffer);
+  return exponent_image_apart(buffer, fill, u, frac - k, r);
 }
 
-// A single from 10^(18 - frac) on is a whole number, so its product by
-// 10^frac is exact, and the rounded product or quotient of that by
-// 10^(17 - D - frac) is the one of the single itself by 10^(17 - D): one
-// scaling gives the 18 digits, and frac + D - 17 zeros follow them.
-template <class Value>
-[[gnu::always_inline]] inline std::size_t single_large_of(Value value, char* buffer, std::size_t fill,
-                                                          field fore, field aft, field exp,
-                                                          image_routine full, layout l) {
-  const real w = magnitude_of(value);
-  const int decimal = decimal_exponent(w);
-  const digits_of d = direct_digits(w, significant_digit_limit - 1 - decimal);
-  const char* end = d.u >= powers_of_ten[significant_digit_limit]
-                        ? nullptr
-                        : fixed_image_of(buffer + fill, d.u, decimal - (significant_digit_limit - 1) + l.frac,
-                                         negative_of(value), l);
-  return served_or_full(end, value, buffer, fill, fore, aft, exp, full);
-}
-
-[[gnu::noinline]] std::size_t single_large(extended_bits value, char* buffer, std::size_t fill, field fore,
-                                           field aft, field exp, image_routine full) {
-  return single_large_of(value, buffer, fill, fore, aft, exp, full, layout_of(fore, aft, exp));
-}
-// A single's copy for each frac, with Exp 0 as every fixed road has it:
-// the layout is then a constant but for Fore, and fewer arguments wait
-// for the way out.
-template <int frac>
-[[gnu::noinline]] std::size_t single_large(single_encoding value, char* buffer, field fore, field aft,
-                                           image_routine full) {
-  return single_large_of(value, buffer, 0, fore, aft, 0, full, {fore, frac, 0});
-}
-
-// The fixed layouts, each Aft its own copy: the single road with a
-// product below 10^18 with the least to set up, larger singles by one
-// scaling, the rest by the general fixed road.
-template <int frac, class Value>
-[[gnu::always_inline]] inline std::size_t fixed_digits_of(Value value, real w, char* buffer, std::size_t fill,
-                                                          field fore, field aft, field exp,
-                                                          image_routine full) {
-  if constexpr (std::is_same_v<Value, extended_bits>) {
-    if (!single_significand(w)) return way_out<fixed_path>(value, buffer, fill, fore, aft, exp, full);
-  }
-  if (!less(w, powers[significant_digit_limit - frac])) {
-    if constexpr (std::is_same_v<Value, extended_bits>) {
-      return single_large(value, buffer, fill, fore, aft, exp, full);
-    } else {
-      return single_large<frac>(value, buffer, fore, aft, full);
-    }
-  }
-  const char* end =
-      fixed_image_of(buffer + fill, single_rounded<frac>(w), negative_of(value), {fore, frac, exp});
+// The fixed layout's general road, for significands wider than a single's:
+// the full routine's steps (fixed_digits).
+[[gnu::noinline]] std::size_t fixed_general(std::uint64_t significand, image_request r, char* buffer,
+                                            std::size_t fill, image_routine full) {
+  const char* end = fixed_digits(buffer + fill, magnitude_of(significand, r), negative_of(r), layout_of(r));
+  if (end == nullptr) [[unlikely]]
+    return full_image(significand, r, buffer, fill, full);
   return static_cast<std::size_t>(end - buffer);
 }
 
-// The roads, a copy for each Aft and each encoding: the full routine for
-// what the path does not serve, else the layout's digits. One on the
-// extended encoding has the full routine's arguments where that routine
-// takes them, so that the dispatch is a jump; one on a single's encoding
-// has all of its own in registers.
-template <auto digits, class Value>
-[[gnu::always_inline]] inline std::size_t road_of(Value value, char* buffer, std::size_t fill, field fore,
-                                                  field aft, field exp, image_routine full) {
-  if (!served(value)) [[unlikely]]
-    return full_image(value, buffer, fill, fore, aft, exp, full);
-  return digits(value, magnitude_of(value), buffer, fill, fore, aft, exp, full);
+// The fixed layout of a whole single, from 10^(18 - frac) on (step 4):
+// one product by 10^(17 - D) gives its 18 digits, which D + frac - 17
+// zeros follow. Its own function, so that the common road's frame stays
+// empty.
+[[gnu::noinline]] std::size_t fixed_large(std::uint64_t significand, image_request r, char* buffer,
+                                          std::size_t fill, image_routine full) {
+  const real w = magnitude_of(significand, r);
+  const layout l = layout_of(r);
+  const int decimal = decimal_exponent(w);
+  const digits_of d = direct_digits(w, significant_digit_limit - 1 - decimal);
+  if (d.u >= powers_of_ten[significant_digit_limit]) [[unlikely]]
+    return full_image(significand, r, buffer, fill, full);
+  const int zeros = decimal - (significant_digit_limit - 1) + l.frac;
+  return static_cast<std::size_t>(fixed_image_of(buffer + fill, d.u, zeros, negative_of(r), l) - buffer);
 }
 
-template <auto digits>
-std::size_t extended_road(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
-                          field exp, image_routine full) {
-  return road_of<digits>(value, buffer, fill, fore, aft, exp, full);
-}
-// A single's road is made for one Aft, which it passes on as a constant:
-// one register fewer.
-template <auto digits, int aft>
-std::size_t single_road_of(single_encoding value, char* buffer, field fore, field exp, image_routine full) {
-  return road_of<digits>(value, buffer, 0, fore, aft, exp, full);
-}
-template <int aft>
-std::size_t single_full(single_encoding value, char* buffer, field fore, field exp, image_routine full) {
-  return widened_to<full_routine>(value, buffer, fore, aft, exp, full);
-}
-
-// A road's copies indexed by Aft, from 0 to `limit`: `copy(aft)` names the
-// copy for aft as a constant. Aft 0 writes one digit after the point, as
-// Aft 1 does.
-constexpr int frac_of(int aft) { return std::max(aft, 1); }
-
-template <class Road, int limit, class Copy>
-constexpr auto roads_by_aft(Copy copy) {
-  return [copy]<std::size_t... aft>(std::index_sequence<aft...>) {
-    return std::array<Road, sizeof...(aft)>{copy(std::integral_constant<int, aft>{})...};
-  }
-  (std::make_index_sequence<limit + 1>{});
+// The fixed layout's road for one frac, on a single's significand (step
+// 4): below 10^(18 - frac) the product by 10^frac is exact and rounds by a
+// shift. The frac is the road's own constant for the digits after the
+// point, a fixed run of stores.
+template <int frac>
+std::size_t fixed_road(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
+                       image_routine full) {
+  const real w = magnitude_of(significand, r);
+  if (!single_significand(w)) [[unlikely]]
+    return fixed_general(significand, r, buffer, fill, full);
+  if (!less(w, powers[significant_digit_limit - frac]))
+    return fixed_large(significand, r, buffer, fill, full);
+  return static_cast<std::size_t>(
+      fixed_image_of(buffer + fill, single_rounded(w, frac), negative_of(r), {fore_of(r), frac, 0}) - buffer);
 }
 
-constexpr auto exponent_roads = roads_by_aft<image_road, exponent_aft_limit>(
-    [](auto aft) -> image_road { return extended_road<exponent_digits<frac_of(aft), extended_bits>>; });
-constexpr auto fixed_roads = roads_by_aft<image_road, fixed_aft_limit>(
-    [](auto aft) -> image_road { return extended_road<fixed_digits_of<frac_of(aft), extended_bits>>; });
-
-// A single's roads in one table, the exponent layouts' then the fixed
-// ones', each as long as the longer with the full routine beyond its own:
-// the dispatch is one index.
-constexpr std::size_t single_roads_per_form = exponent_aft_limit + 1;
+// The roads by Aft, the exponent layouts' then the fixed ones', each as
+// long as the longer, with the full routine beyond the fixed limit: the
+// dispatch is one index.
+constexpr int classes_per_form = exponent_aft_limit + 1;
 static_assert(fixed_aft_limit < exponent_aft_limit);
 
-constexpr auto single_roads = [] {
-  const auto exponent = roads_by_aft<single_road, exponent_aft_limit>([](auto aft) -> single_road {
-    return single_road_of<exponent_digits<frac_of(aft), single_encoding>, aft>;
-  });
-  const auto fixed = roads_by_aft<single_road, exponent_aft_limit>([](auto aft) -> single_road {
-    if constexpr (aft <= fixed_aft_limit)
-      return single_road_of<fixed_digits_of<frac_of(aft), single_encoding>, aft>;
-    return single_full<aft>;
-  });
-  std::array<single_road, 2 * single_roads_per_form> roads{};
-  std::copy(exponent.begin(), exponent.end(), roads.begin());
-  std::copy(fixed.begin(), fixed.end(), roads.begin() + single_roads_per_form);
-  return roads;
-}();
+template <int aft>
+constexpr road fixed_entry() {
+  if constexpr (aft <= fixed_aft_limit) {
+    return fixed_road<frac_of(aft)>;
+  } else {
+    return full_image;
+  }
+}
 
-// The copy for the request's Aft, or the full routine beyond the table.
-template <std::size_t size>
-[[gnu::always_inline]] inline std::size_t road_for_aft(const std::array<image_road, size>& roads,
-                                                       extended_bits value, char* buffer, std::size_t fill,
-                                                       field fore, field aft, field exp, image_routine full) {
-  if (aft >= size) [[unlikely]]
-    return full(value, buffer, fill, fore, aft, exp);
-  return roads[aft](value, buffer, fill, fore, aft, exp, full);
+constexpr auto roads = []<int... aft>(std::integer_sequence<int, aft...>) {
+  return std::array<road, 2 * classes_per_form>{exponent_road<frac_of(aft)>..., fixed_entry<aft>()...};
+}
+(std::make_integer_sequence<int, classes_per_form>{});
+
+// The road of the request's layout class, or the full routine beyond the
+// table.
+[[gnu::always_inline]] inline std::size_t route(std::uint64_t significand, image_request r, char* buffer,
+                                                std::size_t fill, image_routine full) {
+  const auto aft = static_cast<unsigned>(aft_of(r));
+  if (aft >= classes_per_form) [[unlikely]]
+    return full_image(significand, r, buffer, fill, full);
+  return roads[aft + (exp_of(r) == 0 ? classes_per_form : 0)](significand, r, buffer, fill, full);
 }
 
 std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { return not_served; }
 
 }  // namespace
 
-std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
-                             field exp, image_routine full) {
-  return road_for_aft(fixed_roads, value, buffer, fill, fore, aft, exp, full);
+// Step 1: the binades of the normal singles, with the integer bit.
+std::size_t float_path_request(std::uint64_t significand, image_request request, char* buffer,
+                               std::size_t fill, image_routine full) {
+  constexpr unsigned lowest = exponent_bias + 1 - single_bias, binades = 2 * single_bias;
+  const bool served =
+      static_cast<unsigned>((request & exponent_mask) - lowest) < binades && (significand & integer_bit) != 0;
+  if (!served) [[unlikely]]
+    return full_image(significand, request, buffer, fill, full);
+  return route(significand, request, buffer, fill, full);
 }
 
-std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
-                                field exp, image_routine full) {
-  return road_for_aft(exponent_roads, value, buffer, fill, fore, aft, exp, full);
-}
-
+// A normal single widens by shifts: its fraction goes to the top of the
+// significand under the integer bit, its field gains the difference of
+// the biases. Other singles go to the full routine widened as ever.
 std::size_t float_path_single(single_encoding value, char* buffer, field fore, field aft, field exp,
                               image_routine full) {
-  if (aft >= single_roads_per_form) [[unlikely]]
-    return widened_to<full_routine>(value, buffer, fore, aft, exp, full);
-  return single_roads[aft + (exp == 0 ? single_roads_per_form : 0)](value, buffer, fore, exp, full);
+  const std::uint32_t bits = value.bits;
+  if (!normal_single(bits)) [[unlikely]] {
+    const extended_bits x = to_extended_bits(std::bit_cast<float>(bits));
+    return full_image(x.significand, make_request(x.sign_exponent, fore, aft, exp), buffer, 0, full);
+  }
+  const std::uint64_t significand = integer_bit | std::uint64_t{bits} << (63 - single_fraction_bits);
+  const auto sign_exponent = static_cast<std::uint16_t>((bits >> 16 & sign_bit) +
+                                                        (bits >> single_fraction_bits & single_field_mask) +
+                                                        (exponent_bias - single_bias));
+  return route(significand, make_request(sign_exponent, fore, aft, exp), buffer, 0, full);
 }
 
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,

@@ -20,14 +20,20 @@ inline constexpr int exponent_aft_limit = 17, fixed_aft_limit = 9;
 using image_routine = std::size_t (*)(extended_bits value, char* buffer, std::size_t fill, field fore,
                                       field aft, field exp);
 
-/// float_path_image's halves for the fixed layouts (Exp 0) and for the
-/// exponent layouts, with its contract; each is entered directly, so that
-/// neither pays for the other's frame (nor, kept out of line, does the
-/// caller), and each jumps to the copy of its roads made for the Aft.
-[[gnu::noinline]] std::size_t float_path_fixed(extended_bits value, char* buffer, std::size_t fill,
-                                               field fore, field aft, field exp, image_routine full);
-[[gnu::noinline]] std::size_t float_path_exponent(extended_bits value, char* buffer, std::size_t fill,
-                                                  field fore, field aft, field exp, image_routine full);
+/// A request but its significand in one word: the sign and exponent
+/// field in bits 0 to 15, then Fore, Aft and Exp a byte each. With the
+/// significand, the buffer, the fill and the full routine it is five
+/// registers, so a road hands a request it does not serve on by a jump.
+using image_request = std::uint64_t;
+
+constexpr image_request make_request(std::uint16_t sign_exponent, field fore, field aft, field exp) {
+  return sign_exponent | std::uint64_t{fore} << 16 | std::uint64_t{aft} << 24 | std::uint64_t{exp} << 32;
+}
+
+/// float_path_image on the request: the road of its layout class, or
+/// `full` on the value.
+[[gnu::noinline]] std::size_t float_path_request(std::uint64_t significand, image_request request,
+                                                 char* buffer, std::size_t fill, image_routine full);
 
 /// set_image_real on `value`: from the path when the value is normal with
 /// a binary exponent from -126 to 127 (the binades of the normal singles;
@@ -36,8 +42,8 @@ using image_routine = std::size_t (*)(extended_bits value, char* buffer, std::si
 /// subnormals, specials, and a half that carries into a new digit.
 inline std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore,
                                     field aft, field exp, image_routine full) {
-  if (exp == 0) return float_path_fixed(value, buffer, fill, fore, aft, exp, full);
-  return float_path_exponent(value, buffer, fill, fore, aft, exp, full);
+  return float_path_request(value.significand, make_request(value.sign_exponent, fore, aft, exp), buffer,
+                            fill, full);
 }
 
 /// A single-precision value's own encoding, as the string forms pass it:
@@ -47,10 +53,9 @@ struct single_encoding {
 };
 
 /// set_image_real(to_extended_bits(value), buffer, 0, fore, aft, exp) for
-/// the single whose encoding is `value`, with roads that take the encoding
-/// itself: every argument stays in a register. `full` gets the widened
-/// value where the path does not serve it: zeros, subnormals, specials,
-/// and a half that carries.
+/// the single whose encoding is `value`, widened in integer code to the
+/// same roads. `full` gets the widened value where the path does not
+/// serve it: zeros, subnormals, specials, and a half that carries.
 [[gnu::noinline]] std::size_t float_path_single(single_encoding value, char* buffer, field fore, field aft,
                                                 field exp, image_routine full);
 

@@ -120,7 +120,7 @@ constexpr auto near_powers = [] {
 // reciprocal's error moves it up by less than 2^-63. The table goes on
 // down to 10^-40 for the high word alone (high_word_digits), which needs
 // no such bound.
-constexpr int lowest_scaler = -top_power, lowest_word_scaler = -40;
+constexpr int lowest_scaler = -top_power, lowest_word_scaler = -40, highest_word_scaler = 50;
 
 struct scaler {
   std::uint64_t high, low;  // the significand, top bit set, in 128 bits
@@ -134,7 +134,13 @@ constexpr int bit_length(wide x) {
 }
 
 constexpr scaler make_scaler(int k) {
-  if (k >= 0) return {make_power(k).s, 0, make_power(k).e};
+  if (k >= 0 && k <= 27) return {make_power(k).s, 0, make_power(k).e};  // 5^27 < 2^64: exact
+  if (k > 0) {  // 5^k's top 128 bits, truncated, for the high word alone
+    const wide five = power_of_five(k);
+    const int length = bit_length(five);
+    const wide r = five << (128 - length);
+    return {static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), k + length - 1};
+  }
   const wide five = power_of_five(-k);
   const int length = bit_length(five);
   const wide r = ceil_power_of_two_over(length + 127, five);  // in (2^127, 2^128)
@@ -142,8 +148,9 @@ constexpr scaler make_scaler(int k) {
 }
 
 constexpr auto scalers = [] {
-  std::array<scaler, top_power - lowest_word_scaler + 1> table{};
-  for (int k = lowest_word_scaler; k <= top_power; ++k) table[k - lowest_word_scaler] = make_scaler(k);
+  std::array<scaler, highest_word_scaler - lowest_word_scaler + 1> table{};
+  for (int k = lowest_word_scaler; k <= highest_word_scaler; ++k)
+    table[k - lowest_word_scaler] = make_scaler(k);
   return table;
 }();
 
@@ -386,7 +393,7 @@ struct digits_of {
 // a half of a last place, so t is within 2 units of X and the same holds.
 // Neither rounding crosses a power of ten, which the 64 bits hold, but
 // for an X within 2^-64 of P(s), whose sum's floor is P(s), a carry.
-constexpr bool word_scaling(int k) { return k >= lowest_word_scaler && k <= top_power; }
+constexpr bool word_scaling(int k) { return k >= lowest_word_scaler && k <= highest_word_scaler; }
 
 [[gnu::always_inline]] inline bool high_word_digits(real w, int k, std::uint64_t& u) {
   const scaler& by = scaler_of(k);

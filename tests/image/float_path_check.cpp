@@ -6,8 +6,11 @@
 // the encoding's low bits, so that every pair meets every kind of value.
 // With --wide, n extended values with all 64 significand bits instead:
 // half at random in the served binades, half within 64 last places of a
-// power of ten or of a boundary where the half carries. Usage:
-//   zeph-float-check [threads [stride]]
+// power of ten or of a boundary where the half carries. With a stride,
+// the encodings are offset + i x stride; CI runs a stride with an offset
+// that changes every day, and the offset is printed, so that a failure can
+// be run again. Usage:
+//   zeph-float-check [threads [stride [offset]]]
 //   zeph-float-check --wide n [threads]
 // Exit status 1 on any difference.
 #include <atomic>
@@ -137,9 +140,13 @@ int main(int argc, char** argv) {
   const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 6;
   const std::uint64_t stride = argc > 2 ? std::strtoull(argv[2], nullptr, 0) : 1;
   if (threads == 0 || stride == 0) {
-    std::fputs("usage: zeph-float-check [threads [stride]]\n", stderr);
+    std::fputs("usage: zeph-float-check [threads [stride [offset]]]\n", stderr);
     return 2;
   }
+  const std::uint64_t offset = argc > 3 ? std::strtoull(argv[3], nullptr, 0) % stride : 0;
+  if (stride > 1)
+    std::printf("stride %llu, offset %llu\n", static_cast<unsigned long long>(stride),
+                static_cast<unsigned long long>(offset));
   const auto layouts = served_layouts();
   tally count;
   // Chunks handed out in turn, so that threads finish together.
@@ -149,7 +156,7 @@ int main(int argc, char** argv) {
   for (unsigned t = 0; t < threads; ++t)
     pool.emplace_back([&] {
       for (std::uint64_t at; (at = next.fetch_add(chunk)) < total;) {
-        const std::uint64_t first = (at + stride - 1) / stride * stride;
+        const std::uint64_t first = at + (offset + stride - at % stride) % stride;
         check_range(first, at + chunk, stride, layouts, count);
       }
     });
