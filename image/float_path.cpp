@@ -49,9 +49,9 @@ using namespace integer_path;
 //     number: adjust_scale(18) is one product by 10^(17 - D), and
 //     D + frac - 17 zeros follow the 18 digits. Wider significands take
 //     the general fixed road, which follows the full routine's steps.
-//  5. The image is written in a shape set by the layout: the common class
-//     (Fore up to 8, Exp 3) inside the road, which is then a leaf; other
-//     Fores and Exps by a writer out of line.
+//  5. The image is written in a shape set by the layout: under Exp 3 (any
+//     Fore) inside the exponent road, which is then a leaf; other Exps by
+//     a writer out of line.
 
 // Fore, frac_digits (Aft, or 1 for Aft 0) and Exp of one image.
 struct layout {
@@ -197,10 +197,18 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
 // one per Aft: two loads in place of a chain of clamps.
 bool single_significand(real w) { return w.s << (single_fraction_bits + 1) == 0; }
 
-// The product of a single's 24-bit significand by 5^frac, shifted by
-// e - 23 + frac: left for a whole product, else right with the half added
-// at the last place shifted out. Shifts beyond 50 give 0 as the exact
-// quotient would: the product has at most 45 bits.
+// Claim: for a single's significand, w below 10^(18 - frac), frac 1 to 9,
+// single_rounded is the full routine's integral part of
+// rnd(rnd(w x 10^frac) + 1/2). Proof: w < 10^18, so the routine makes
+// one product by 10^frac (frac <= 21) and then, below 10^18, adds the
+// half. The product is sig x 5^frac x 2^(e - 23 + frac) with sig of 24
+// bits and 5^9 < 2^21: 45 bits, exact. A whole product (shift >= 0) plus
+// 1/2 needs at most 61 bits, exact, and truncates to itself. Otherwise
+// the sum's bits run from 2^-1 or the product's top, below 2^(45 - right),
+// down to 2^-right: exact for right up to 64, and its integral part is
+// (product + 2^(right - 1)) >> right. From right = 46 the product is below
+// 2^-1 by more than 2^-65, so the sum, rounded or not, is below 1 and the
+// result 0, which the shift clamped to 50 gives too.
 [[gnu::always_inline]] inline std::uint64_t single_rounded(real w, int frac) {
   const std::uint64_t product =
       (w.s >> (63 - single_fraction_bits)) * (powers_of_ten[static_cast<std::size_t>(frac)] >> frac);
@@ -272,6 +280,7 @@ using road = std::size_t (*)(std::uint64_t significand, image_request r, char* b
 // most of them exact halves, which the general road takes; above, the
 // word has too few places below the point.
 constexpr int high_word_aft_limit = 12;
+static_assert(high_word_aft_limit + 1 <= high_word_digit_limit, "the word's claim covers these digits");
 
 // The exponent layout's road for one frac: one product gives the digits
 // (step 2), and the image is the road's own for the common class.
@@ -308,10 +317,18 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
   return static_cast<std::size_t>(end - buffer);
 }
 
-// The fixed layout of a whole single, from 10^(18 - frac) on (step 4):
-// one product by 10^(17 - D) gives its 18 digits, which D + frac - 17
-// zeros follow. Its own function, so that the common road's frame stays
-// empty.
+// The fixed layout of a whole single, from 10^(18 - frac) on (step 4).
+// Its own function, so that the common road's frame stays empty.
+//
+// Claim: the full routine's digits are those of direct_digits(w, 17 - D),
+// followed by D + frac - 17 zeros. Proof: 10^(18 - frac) >= 10^9 > 2^24,
+// so w is a whole number of at most 24 significant bits. Below 10^18 the
+// routine multiplies by 10^frac once, exactly (24 + 21 bits), and the
+// product is 10^18 or more; from 10^18 on it takes no product. Either way
+// adjust_scale(18) then scales a value of decimal exponent D + frac or D
+// to the same rnd(w x 10^(17 - D)), one rounding (direct_digits' claim;
+// 17 - D runs from -21 to 8), and the zeros after the 18 digits are the
+// scale plus the places left, D + frac - 17, at least 1.
 [[gnu::noinline]] std::size_t fixed_large(std::uint64_t significand, image_request r, char* buffer,
                                           std::size_t fill, image_routine full) {
   const real w = magnitude_of(significand, r);

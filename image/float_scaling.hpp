@@ -19,6 +19,24 @@
 
 namespace zeph::detail::integer_path {
 
+// Notation, for this file and the roads that use it:
+//  - A real is s x 2^(e - 63) with s a 64-bit significand whose top bit is
+//    set: e is the binade, the exponent of the top bit. Its last place is
+//    2^(e - 63); "n last places below P(s)" is P(s) - n x 2^(e_P - 63),
+//    e_P the binade of P(s).
+//  - P(k) is 10^k; 5^27 < 2^64, so P(k) is a real exactly up to k = 27.
+//  - rnd(x) is x rounded to a 64-bit significand, ties to even: what the
+//    extended unit makes of every exact product, quotient and sum. rnd is
+//    monotone and leaves every real, every P(k) up to 27 among them, as it
+//    is.
+//  - adjust_scale(s) is the full routine's scaling to s digits: it brings
+//    w into [P(s-1), P(s)) by coarse steps of 10^22 and a search over
+//    10^1 .. 10^22, then adds 1/2 and truncates. t is the value it reaches
+//    before the half, D = floor(log10 w), and k = s - 1 - D the exponent
+//    for which X = w x 10^k, exactly, lies in [P(s-1), P(s)).
+//  - A unit, in high_word_digits, is the last place of the product's high
+//    word: 2^-places where the word has `places` bits below the point.
+
 struct real {
   int e;            // exponent of the top bit
   std::uint64_t s;  // significand, top bit set
@@ -58,8 +76,21 @@ static_assert(estimate_exact());
 
 // Exact floor(log10 x) from the binade: the significand from which a value
 // of binade e reaches the power of ten 10^(estimate + 1) inside it, or
-// none. Binades -160 to 170 cover every work value.
+// none.
+//
+// Claim: binades -160 to 170 hold every value whose decimal exponent the
+// path asks. Proof: the roads ask it of values of the single binades,
+// -126 to 127. The general exponent road asks it after the coarse steps:
+// scaling up they stop below P(s-1) <= 10^17 < 2^57, from a value of
+// binade -126 or more; scaling down they stop at P(s) >= 10 or more, from
+// one below 2^128. The general fixed road asks it of w x 10^frac, below
+// 2^128 x 10^9 < 2^158, and of binade -126 or more. The table's ends
+// cover -126 to 157; outside them the answer is -1000, which no road
+// takes for a value of its range.
 constexpr int first_binade = -160, last_binade = 170;
+constexpr int ceil_log2_of_billion = 30;  // 10^9 < 2^30
+static_assert(first_binade <= 1 - single_bias && last_binade >= single_bias + ceil_log2_of_billion,
+              "the binade table covers every value whose decimal exponent is asked");
 
 constexpr wide power_of_five(int j) {
   wide five = 1;
@@ -104,22 +135,61 @@ constexpr auto decade_lasts = [] {
   return table;
 }();
 
-// Four last places below P(s): a product or quotient under it cannot have
-// come from one whose neighbour rounded onto a power of ten.
+// Claim: with D exact and k = s - 1 - D from 1 to 22, if
+// p = rnd(w x 10^k) lies below near_powers[s], four last places below
+// P(s), the plain search ends on m = k with p, uncorrected; and so it does
+// scaling down, on j = D + 1 - s from 1 to 22 with q = rnd(w / 10^j).
+// Proof (up; down is the same with 10^-j for 10^k, as the quotients are
+// rounded as the exact ones are): X = w x 10^k lies in [P(s-1), P(s)),
+// so p >= P(s-1) (rnd is monotone and P(s-1) a real) and the product by
+// 10^(k+1), rnd(10 X) >= P(s). Below: X < p + (last place of P(s)) / 2,
+// so X / 10 < P(s-1) - ((4 - 1/2) / 10) x (last place of P(s)); the last
+// place of P(s) is 8 or 16 of P(s-1)'s, so X / 10 is more than 2.8 of
+// P(s-1)'s last places below it, and rnd(X / 10) < P(s-1): every product
+// by 10^m, m < k, lies below P(s-1). The crossing points are then k and
+// k + 1, where the search table ends on k uncorrected (window_ends_on_it).
+// The margin needs more than 1/2 + 5 x (P(s-1)'s last place / P(s)'s).
+constexpr int near_power_places = 4;
 constexpr auto near_powers = [] {
   std::array<real, significant_digit_limit + 1> table{};
-  for (int k = 1; k <= significant_digit_limit; ++k) table[k] = {make_power(k).e, make_power(k).s - 4};
+  for (int k = 1; k <= significant_digit_limit; ++k)
+    table[k] = {make_power(k).e, make_power(k).s - near_power_places};
   return table;
 }();
 
-// x x 10^k for k from -22 to 22 as one product: 10^k's significand for
-// k >= 0 (exact), else a 128-bit reciprocal of 5^-k rounded up. The
-// quotient's rounding needs no remainder: its exact value is an integer
-// over 5^j (j = -k), so its fraction in last places is a multiple of
-// 5^-j and lies at least 1 / (2 x 5^j) > 2^-62 from one half, while the
-// reciprocal's error moves it up by less than 2^-63. The table goes on
-// down to 10^-40 for the high word alone (high_word_digits), which needs
-// no such bound.
+constexpr bool near_power_margins_hold() {
+  for (int k = 1; k <= significant_digit_limit; ++k) {
+    const int step =
+        make_power(k).e - make_power(k - 1).e;  // 3 or 4: P(k)'s last place is 2^step of P(k-1)'s
+    // (places - 1/2) x 2^step > 5, in halves: (2 places - 1) x 2^step > 10;
+    // and the bound keeps the binade of P(k).
+    if (step < 3 || (2 * near_power_places - 1) << step <= 10) return false;
+    if ((near_powers[k].s >> 63) == 0) return false;
+  }
+  return true;
+}
+static_assert(near_power_margins_hold());
+
+// The scalers: 10^k as a 128-bit significand and its binade, for the
+// product x x 10^k. For k from 0 to 27 it is 10^k's own significand
+// (exact, low half 0); above, the top 128 bits of 5^k, truncated; below 0
+// a 128-bit reciprocal of 5^-k rounded up.
+//
+// Claim: for k from -22 to 22 the 192-bit product with the scaler rounds
+// as the exact x x 10^k does (scaled_parts). Proof: for k >= 0 it is the
+// exact product. For k = -j < 0 the exact quotient is an integer over 5^j,
+// so its fraction in last places is a multiple of 5^-j, and it lies
+// 1 / (2 x 5^j) > 2^-62 or more from one half, or on it; the reciprocal
+// exceeds 2^(127 + length) / 5^j by less than one in its last place, which
+// moves the product up by less than 2^-63 of a last place, not across a
+// half, and a tie is exact: the fraction is then a multiple of 2^-63
+// only if it is 0 or 1/2 exactly, which the sticky bits see.
+//
+// Claim: for every k of the table the high half alone is within one of
+// 10^k's significand scaled to [2^63, 2^64): |high - T| < 1, which is all
+// high_word_digits needs. Proof: truncating a value above 2^127 to its
+// upper 64 bits drops less than one of them, and the reciprocal rounded up
+// adds less than 2^-64 more; checked below for every entry.
 constexpr int lowest_scaler = -top_power, lowest_word_scaler = -40, highest_word_scaler = 50;
 
 struct scaler {
@@ -155,6 +225,49 @@ constexpr auto scalers = [] {
 }();
 
 constexpr const scaler& scaler_of(int k) { return scalers[static_cast<std::size_t>(k - lowest_word_scaler)]; }
+
+// high x 2^(length - 64) <= 5^k < (high + 1) x 2^(length - 64) for k above
+// 0 (length the bit length of 5^k), and high x 5^j < 2^(length + 63) <=
+// (high + 1) x 5^j, in 192 bits, for k = -j: the high half is 5^k's
+// significand, or its reciprocal's, rounded down to 64 bits, and exact
+// where 5^k has at most 64 bits.
+struct wide192 {
+  wide top;
+  std::uint64_t bottom;
+};
+
+constexpr wide192 times_five_power(std::uint64_t a, wide five) {  // a x five, five < 2^128
+  const wide low = static_cast<wide>(a) * static_cast<std::uint64_t>(five);
+  const wide high = static_cast<wide>(a) * static_cast<std::uint64_t>(five >> 64);
+  return {high + (low >> 64), static_cast<std::uint64_t>(low)};
+}
+
+constexpr bool below(wide192 a, wide192 b) {
+  return a.top < b.top || (a.top == b.top && a.bottom < b.bottom);
+}
+
+constexpr bool scaler_high_halves_hold() {
+  for (int k = lowest_word_scaler; k <= highest_word_scaler; ++k) {
+    const scaler by = scaler_of(k);
+    if ((by.high >> 63) == 0) return false;
+    const wide five = power_of_five(k < 0 ? -k : k);
+    const int length = bit_length(five);
+    if (k >= 0) {
+      const wide high = by.high;
+      if (length <= 64 ? (five << (64 - length)) != high
+                       : (high << (length - 64)) > five || ((high + 1) << (length - 64)) <= five)
+        return false;
+      if (by.e != k + length - 1 || (length <= 64 && by.low != 0)) return false;
+    } else {
+      const wide192 power = {wide{1} << (length - 1), 0};  // 2^(length + 63)
+      if (!below(times_five_power(by.high, five), power) || below(times_five_power(by.high + 1, five), power))
+        return false;
+      if (by.e != k - length) return false;
+    }
+  }
+  return true;
+}
+static_assert(scaler_high_halves_hold());
 
 static_assert(2 * power_of_five(-lowest_scaler) < wide{1} << 62,
               "a quotient's fraction stays clear of the half");
@@ -343,8 +456,8 @@ inline void search(real& w, int s, int& scale) {
   }
 }
 
-// floor(t + 1/2) as the extended unit forms it, the sum rounded to 64 bits
-// and truncated, for t below 2^62. From 1/2 (e >= -1) the half is a whole
+// Claim: floor(rnd(t + 1/2)) for t below 2^62, as the extended unit forms
+// it. Proof: from 1/2 (e >= -1) the half is a whole
 // number of t's last places, so the sum is exact unless it carries out of
 // the significand; then it is 2^(e+1) whichever way its last bit rounds,
 // and so is the shifted sum. Below 1/2 the sum rounds to 1 only from
@@ -361,13 +474,19 @@ struct digits_of {
   int scale;
 };
 
-// From the exact decimal exponent D, one product, the plain search's m and
-// t for k = s - 1 - D from -22 to 22 whenever the half does not carry.
-// There no coarse step is taken, but for a quotient by 10^22 that rounds
-// onto P(s), and a product within a few last places of P(s), where the
-// search could end on another m: both carry. The half is added to the
-// rounded product without its carry into a new binade: (kept + up) / 2
-// cannot overflow, and t < 10^18 < 2^60.
+// Claim: for k = s - 1 - D from -22 to 22, s up to 18, direct_digits
+// gives floor(t + 1/2) for the t that adjust_scale(s) reaches, or P(s), a
+// carry. Proof: no coarse step is taken (a product by 10^22 stays below
+// P(s-1) only for k >= 23; a quotient by 10^22 reaches P(s) only if
+// rnd(X) = P(s) at k = -22), so t = rnd(X) with one rounding (the
+// scaler's claim), unless a rounding lifts a neighbour onto a power of
+// ten: rnd(X) = P(s), or the product or quotient for k - 1 reaching
+// P(s-1), which puts X within 5 of P(s-1)'s last places, 5/8 of P(s)'s,
+// below P(s). That is at most 5/128 for s up to 18, so X + 1/2 > P(s)
+// and rnd(X) + 1/2 >= P(s): the carry. The half is added to the rounded
+// product without its carry into a new binade: (kept + up) / 2 cannot
+// overflow, and t < 10^18 < 2^60.
+static_assert(make_power(significant_digit_limit).e - 63 <= -4, "a last place of P(18) is at most 1/16");
 [[gnu::always_inline]] inline bool direct_scaling(int k) { return k >= lowest_scaler && k <= top_power; }
 
 [[gnu::always_inline]] inline digits_of direct_digits(real w, int k) {
@@ -377,22 +496,50 @@ struct digits_of {
 
 // The same u from the high word alone of one 64 x 64-bit product by the
 // scaler's upper half, where that word settles it; false where the sum
-// with the half lies within 8 of the word's last places of a whole
-// number, which the road then leaves to direct_digits. With unit the
-// value of the word's last place, the word is within 3 units of
-// X = w x 10^k (the dropped low word is under one, the scaler's dropped
-// half under X / 2^63 < 2 units, as the word is below 2^64), and
-// t = X rounded to 64 bits within a half of its last place, at most one
-// unit; so t + 1/2 and the word's sum lie on the same side of every whole
-// number, and floor(t + 1/2) is the word's. The word has 62 - w.e - by.e
-// places below the point, from 3 to 63 for an X from 1 to 10^18.
+// with the half lies within word_margin units of a whole number, which the
+// road then leaves to the general road.
 //
-// From k = -23 down (w of 10^(s+22) on, 10^38 at most in these binades)
-// the plain search takes one coarse quotient by 10^22 first, and t is
-// the rounded quotient of that rounded quotient: each rounding is within
-// a half of a last place, so t is within 2 units of X and the same holds.
-// Neither rounding crosses a power of ten, which the 64 bits hold, but
-// for an X within 2^-64 of P(s), whose sum's floor is P(s), a carry.
+// Claim: when high_word_digits gives true, u = floor(t + 1/2) for the t
+// that adjust_scale(s) reaches with k from lowest_word_scaler to
+// highest_word_scaler, s up to 13, or u = P(s), a carry, which the road
+// leaves to the full routine. Proof:
+//  1. The word: |high - T| < 1 for the scaler (scaler_high_halves_hold),
+//     so w.s x high differs from w.s x T by less than 2^64, one unit, and
+//     the dropped low word is less than one more: |word - X| < 2 units.
+//  2. t: |k| <= 22 takes no coarse step and t = rnd(X); 23 <= |k| <= 44
+//     one, 45 <= k <= 50 two (each coarse product leaves k - 22 to do,
+//     each coarse quotient down to -40 leaves k + 22). Every rounding is
+//     within 2^-64 of its value, and 10^22 and the search's powers are
+//     exact, so |t - X| <= X ((1 + 2^-64)^n - 1) with n <= 3 roundings;
+//     X < word + 2 <= 2^64 + 1 units, so |t - X| < 3.01 units.
+//  3. The half: below 2^62, rnd(t + 1/2) truncates to floor(t + 1/2)
+//     (round_half_any), and 1/2 is `half` units exactly. So t + 1/2 and
+//     word + half differ by less than 5.01 < word_margin units; the
+//     window keeps word + half at least word_margin units above a whole
+//     number and word_margin + 1 below the next, so both have one floor.
+//  4. The search's end: X lies in [P(s-1), P(s)) with D exact, and rnd is
+//     monotone with every P(j) a real, so the coarse steps and the search
+//     end on the k of X unless a rounding lifts a value onto a power of
+//     ten. A value lifted onto P(s-1), or onto P(s), lies within half a
+//     last place below it, and the exact powers that follow scale both
+//     alike, so X then lies within 16 last places of P(s) below it (a last
+//     place of P(s) is 8 or 16 of P(s-1)'s, times 10 for the step). For s
+//     up to 13 that is at most 2^(4 + 43 - 63) < 1/2, so X + 1/2 >= P(s):
+//     the word gives u = P(s), the carry.
+// The word has 62 - w.e - by.e places below the point, from 4 to 60 for an
+// X from 10 to 10^13.
+constexpr int high_word_digit_limit = 13;  // s, frac + 1, at most
+constexpr std::uint64_t word_margin = 8, word_window = 2 * word_margin - 1;
+constexpr int word_error_units = 2, word_roundings = 3;
+constexpr int roundings_of(int k) {  // the product or quotient and each coarse step before it
+  const int magnitude = k < 0 ? -k : k;
+  return magnitude <= top_power ? 1 : 1 + (magnitude - 1) / top_power;
+}
+static_assert(roundings_of(lowest_word_scaler) <= word_roundings &&
+              roundings_of(highest_word_scaler) <= word_roundings);
+static_assert(make_power(high_word_digit_limit).e <= 43, "16 last places of P(s) stay below 1/2");
+static_assert(word_error_units + word_roundings + 1 <= static_cast<int>(word_margin),
+              "the word's error and the roundings stay inside the margin, with a unit to spare");
 constexpr bool word_scaling(int k) { return k >= lowest_word_scaler && k <= highest_word_scaler; }
 
 [[gnu::always_inline]] inline bool high_word_digits(real w, int k, std::uint64_t& u) {
@@ -401,7 +548,7 @@ constexpr bool word_scaling(int k) { return k >= lowest_word_scaler && k <= high
   const int places = 62 - w.e - by.e;
   const std::uint64_t below = (1ull << places) - 1, half = 1ull << (places - 1);
   u = ((high >> (places - 1)) + 1) >> 1;
-  return ((high + half - 8) & below) < below - 15;
+  return ((high + half - word_margin) & below) < below - word_window;
 }
 
 // The coarse steps, then the same product from where they end, or the
