@@ -137,7 +137,32 @@ void put_to_file(Target target, Item item, int fore, int aft, int exp, bool line
 
 // Largest binary exponent magnitude whose values' decimal exponents have
 // at most 1, 2 or 3 digits, with a margin of a few binades.
+//
+// Claim: every image of a normal value of binade b, |b| <= limits[d], has
+// an exponent of at most d digits. Proof: the value lies in
+// [2^b, 2^(b+1)), so floor(log10) of it lies between floor(b log10 2) and
+// floor((b + 1) log10 2); the image's exponent is that, one more where the
+// half carries, or one less where a rounded scaling step ends just below a
+// power of ten. The bounds of that range, for b = +-limits[d], are checked
+// below: 9, -9; 97, -98; 994, -995.
 constexpr int binary_exponent_limits[] = {0, 26, 320, 3300};
+
+// floor(e log10 2) through log10 2 x 2^32 = 1292913986.08, truncated: off
+// by less than 10^-6 for |e| below 4000, and no e checked here is so near a
+// whole number (e log10 2 is 8.13, -7.83, 96.6, -96.3, 993.7, -993.4).
+constexpr int floor_log10_of_two_power(int e) {
+  return static_cast<int>((std::int64_t{e} * 1292913986) >> 32);
+}
+
+constexpr bool exponent_limits_hold() {
+  int most = 9;
+  for (int d = 1; d <= 3; ++d, most = 10 * most + 9) {
+    const int b = binary_exponent_limits[d];
+    if (floor_log10_of_two_power(b + 1) + 1 > most || floor_log10_of_two_power(-b) - 1 < -most) return false;
+  }
+  return true;
+}
+static_assert(exponent_limits_hold());
 
 // What each Exp (1 to 255) adds to the exponent form after the Aft digits
 // (the point, "E", the sign and the exponent's digits), and the binary

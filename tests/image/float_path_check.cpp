@@ -11,8 +11,10 @@
 // that changes every day, and the offset is printed, so that a failure can
 // be run again. Usage:
 //   zeph-float-check [threads [stride [offset]]]
+//   zeph-float-check --range first end [threads]   (encodings first to end - 1)
 //   zeph-float-check --wide n [threads]
 // Exit status 1 on any difference.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -137,27 +139,34 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string_view(argv[1]) == "--wide")
     return check_wide(std::strtoull(argv[2], nullptr, 0),
                       argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 6);
-  const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 6;
-  const std::uint64_t stride = argc > 2 ? std::strtoull(argv[2], nullptr, 0) : 1;
+  const bool range = argc > 3 && std::string_view(argv[1]) == "--range";
+  const std::uint64_t first = range ? std::strtoull(argv[2], nullptr, 0) : 0;
+  const std::uint64_t last = range ? std::min(std::strtoull(argv[3], nullptr, 0), 1ull << 32) : 1ull << 32;
+  const int at_threads = range ? 4 : 1;
+  const unsigned threads = argc > at_threads ? static_cast<unsigned>(std::atoi(argv[at_threads])) : 6;
+  const std::uint64_t stride = !range && argc > 2 ? std::strtoull(argv[2], nullptr, 0) : 1;
   if (threads == 0 || stride == 0) {
     std::fputs("usage: zeph-float-check [threads [stride [offset]]]\n", stderr);
     return 2;
   }
-  const std::uint64_t offset = argc > 3 ? std::strtoull(argv[3], nullptr, 0) % stride : 0;
+  const std::uint64_t offset = !range && argc > 3 ? std::strtoull(argv[3], nullptr, 0) % stride : 0;
   if (stride > 1)
     std::printf("stride %llu, offset %llu\n", static_cast<unsigned long long>(stride),
                 static_cast<unsigned long long>(offset));
+  if (range)
+    std::printf("encodings %#llx to %#llx\n", static_cast<unsigned long long>(first),
+                static_cast<unsigned long long>(last - 1));
   const auto layouts = served_layouts();
   tally count;
   // Chunks handed out in turn, so that threads finish together.
-  constexpr std::uint64_t chunk = 1u << 20, total = 1ull << 32;
-  std::atomic<std::uint64_t> next{0};
+  constexpr std::uint64_t chunk = 1u << 20;
+  std::atomic<std::uint64_t> next{first};
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t)
     pool.emplace_back([&] {
-      for (std::uint64_t at; (at = next.fetch_add(chunk)) < total;) {
-        const std::uint64_t first = at + (offset + stride - at % stride) % stride;
-        check_range(first, at + chunk, stride, layouts, count);
+      for (std::uint64_t at; (at = next.fetch_add(chunk)) < last;) {
+        const std::uint64_t begin = at + (offset + stride - at % stride) % stride;
+        check_range(begin, std::min(at + chunk, last), stride, layouts, count);
       }
     });
   for (auto& t : pool) t.join();

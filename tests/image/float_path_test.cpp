@@ -93,6 +93,35 @@ TEST(float_path, gives_the_full_routines_bytes_on_exact_halves) {
   EXPECT_EQ(testing::fast_image(to_extended_bits(-1.125f), {2, 2, 3}), "-1.13E+00");
 }
 
+// Small values under the exponent layouts the high word serves: around
+// each count of coarse steps the full routine takes before its product
+// (k = frac - D of 22, 23, 44 and 45 and the table's end), where each
+// step adds a rounding the word's margin must cover.
+TEST(float_path, gives_the_full_routines_bytes_across_the_coarse_steps) {
+  std::size_t served = 0, tried = 0;
+  for (int aft = 0; aft <= 12; ++aft) {
+    const int frac = aft == 0 ? 1 : aft;
+    for (const int k : {21, 22, 23, 24, 43, 44, 45, 46, 50}) {
+      const int decimal = frac - k;
+      if (decimal < -38) continue;
+      for (const double mantissa : {1.0000001, 1.5, 3.7, 6.02214, 9.999999}) {
+        for (const float sign : {1.0f, -1.0f}) {
+          const float value = sign * static_cast<float>(mantissa * std::pow(10.0, decimal));
+          const testing::float_layout l = {2, aft, 3};
+          SCOPED_TRACE(value);
+          const extended_bits x = to_extended_bits(value);
+          const std::string fast = testing::fast_image(x, l);
+          ++tried;
+          if (fast.empty()) continue;
+          ++served;
+          ASSERT_EQ(fast, full_software(x, l)) << value << " aft " << aft;
+        }
+      }
+    }
+  }
+  EXPECT_GT(served, tried * 9 / 10);
+}
+
 // The machine's sixteen-digit writers against plain conversion: every power
 // of ten and its neighbours (where lanes carry), equal digits, and a
 // stride through the range that varies every lane; below 10^15 also
