@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Instructions per image under callgrind for each case of zeph-image-counts:
-# the counts of runs of 2n and n images differ by n images' work alone.
-# Usage: bench/callgrind_counts.sh [build-dir [n]]
+# Instructions per item under callgrind for each case of a counting program
+# (zeph-image-counts, zeph-line-counts): the counts of runs of 2n and n
+# items differ by n items' work alone.
+# Usage: bench/callgrind_counts.sh PROGRAM [build-dir [n]]
 set -euo pipefail
-build=${1:-build/default}
-n=${2:-20000}
-program="$build/bin/zeph-image-counts"
+build=${2:-build/default}
+n=${3:-20000}
+program="$build/bin/$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
