@@ -95,17 +95,18 @@ const exception_occurrence* take_failure_being_raised() {
   return &being_raised;
 }
 
-failure::failure(const exception_occurrence& occurrence) : occurrence_(occurrence) { raising = false; }
+failure::failure(const exception_occurrence& occurrence) : occurrence_(occurrence) {
+  raising = false;
+  const std::size_t length = std::min<std::size_t>(occurrence_.msg_length, max_message_length);
+  std::memcpy(what_, occurrence_.msg, length);
+  what_[length] = '\0';
+}
 
 failure::~failure() { rearm_stack_guard(); }
 
 const exception_data& data_of(failure_id id) { return registry[static_cast<std::size_t>(id)]; }
 
-const char* failure::what() const noexcept {
-  std::memcpy(what_, occurrence_.msg, occurrence_.msg_length);
-  what_[occurrence_.msg_length] = '\0';
-  return what_;
-}
+const char* failure::what() const noexcept { return what_; }
 
 exception_occurrence make_occurrence(failure_id id, std::string_view message) {
   exception_occurrence occurrence;

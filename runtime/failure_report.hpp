@@ -38,7 +38,7 @@ void set_unhandled_failure_handler(unhandled_failure_handler handler);
 /// catch took, or a std::bad_alloc that no catch took or that could not be
 /// thrown (as storage_error "heap exhausted"); every other reason for
 /// terminate goes on to the handler that was there before. Called by
-/// `initialize`.
+/// `initialize` and by the run-time support's start-up; once per process.
 void install_unhandled_failure_fallback();
 
 }  // namespace zeph

@@ -34,32 +34,47 @@ struct stack_bounds {
 
 [[gnu::tls_model("initial-exec")]] thread_local stack_bounds bounds;
 
-// The main thread's full soft limit, read once (only the main thread arms
-// through the limit).
-rlim_t full_limit = RLIM_INFINITY;
+// The main thread keeps room back by a soft stack limit lowered below the
+// one the program set. The program's own limit is read each time room is
+// held, and written back only over the exact value the library set: a
+// limit the program sets meanwhile stands. Only the main thread uses these.
+rlim_t program_limit = RLIM_INFINITY;  // the soft limit as the program last set it
+rlim_t held_limit = 0;                 // the lowered limit in force, or 0
+rlim_t main_reach = default_reach;     // bytes the main stack may use
 
-void set_soft_limit(rlim_t limit) {
+// Either call failing leaves the limit as it is: overflow still faults,
+// with less room for unwinding.
+void hold_room() {
   rlimit current;
   if (getrlimit(RLIMIT_STACK, &current) != 0) return;
-  current.rlim_cur = limit;
-  (void)setrlimit(RLIMIT_STACK, &current);  // without it, overflow still faults
+  if (held_limit != 0 && current.rlim_cur == held_limit) return;
+  program_limit = current.rlim_cur;
+  held_limit = 0;
+  // An unlimited stack would grow until memory runs out and no overflow
+  // would ever fault, so it gets the usual 8 MiB reach.
+  main_reach = program_limit == RLIM_INFINITY ? default_reach : program_limit;
+  if (main_reach <= 2 * spare_room) return;
+  current.rlim_cur = main_reach - spare_room;
+  if (setrlimit(RLIMIT_STACK, &current) == 0) held_limit = current.rlim_cur;
+}
+
+void give_room_back() {
+  rlimit current;
+  if (held_limit != 0 && getrlimit(RLIMIT_STACK, &current) == 0 && current.rlim_cur == held_limit) {
+    current.rlim_cur = program_limit;
+    (void)setrlimit(RLIMIT_STACK, &current);
+  }
+  held_limit = 0;
 }
 
 std::uintptr_t stack_pointer() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
 
-// An unlimited stack would grow until memory runs out and no overflow would
-// ever fault, so it gets the usual 8 MiB reach.
 void arm_main() {
-  if (full_limit == RLIM_INFINITY) {
-    rlimit current;
-    full_limit = getrlimit(RLIMIT_STACK, &current) == 0 ? current.rlim_cur : RLIM_INFINITY;
-    if (full_limit == RLIM_INFINITY) full_limit = default_reach;
-  }
   bounds.main = true;
   bounds.high = stack_pointer();
-  bounds.low = full_limit < bounds.high ? bounds.high - full_limit : 0;
+  hold_room();
+  bounds.low = main_reach < bounds.high ? bounds.high - main_reach : 0;
   bounds.guard = guard_gap;
-  if (full_limit > 2 * spare_room) set_soft_limit(full_limit - spare_room);
 }
 
 bool protect_zone(int protection) {
@@ -105,7 +120,7 @@ void stack_guard_arm() {
 
 void stack_guard_disarm() {
   if (bounds.main) {
-    set_soft_limit(full_limit);
+    give_room_back();
   } else if (!bounds.released) {
     // The thread library may give this stack to another thread.
     (void)protect_zone(PROT_READ | PROT_WRITE);
@@ -117,7 +132,7 @@ void stack_guard_release() {
   if (bounds.released) return;
   bounds.released = true;
   if (bounds.main) {
-    set_soft_limit(full_limit);
+    give_room_back();
   } else {
     (void)protect_zone(PROT_READ | PROT_WRITE);
   }
@@ -128,8 +143,9 @@ void stack_guard_rearm() {
   const std::uintptr_t here = stack_pointer();
   if (bounds.main) {
     // Room between here and the lowered limit, as much again as is kept.
-    if (bounds.high - here + 2 * spare_room >= full_limit) return;
-    if (full_limit > 2 * spare_room) set_soft_limit(full_limit - spare_room);
+    if (bounds.high - here + 2 * spare_room >= main_reach) return;
+    hold_room();  // from the program's limit, which it may have changed
+    bounds.low = main_reach < bounds.high ? bounds.high - main_reach : 0;
   } else {
     if (here < bounds.low + 2 * bounds.zone + smallest_zone) return;
     if (!protect_zone(PROT_NONE)) return;

@@ -16,7 +16,11 @@ void initialize(fault_registration* record) {
   if (record != nullptr) install_SEH_handler(record);
 }
 
+// A program that starts the library itself (a library_guard in main) has
+// no `initialize`; its failures that no catch takes, the start-up's own
+// among them, still end with the report.
 void runtime_start_up() {
+  install_unhandled_failure_fallback();
   secondary_stack_start_up();
   finalization_start_up();
 }

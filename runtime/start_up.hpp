@@ -13,8 +13,10 @@ namespace zeph {
 /// handler through it and arms the calling thread.
 void initialize(fault_registration* record);
 
-/// The run-time support's start-up: the secondary stack (the run's one heap
-/// block), then the finalization support, which begins a new run.
+/// The run-time support's start-up: the report of failures that no catch
+/// takes (see `install_unhandled_failure_fallback`), the secondary stack
+/// (the run's one heap block), then the finalization support, which begins
+/// a new run.
 void runtime_start_up();
 
 }  // namespace zeph

@@ -44,7 +44,10 @@ struct exception_occurrence {
   char msg[max_message_length] = {};
 
   std::string_view message() const { return {msg, msg_length}; }
-  std::string_view name() const { return {id->full_name, id->name_length - 1}; }
+  /// The failure's full name; empty for an occurrence of no failure.
+  std::string_view name() const {
+    return id != nullptr ? std::string_view{id->full_name, id->name_length - 1} : std::string_view{};
+  }
 };
 
 /// The identity record of `id`.
@@ -60,12 +63,13 @@ class ZEPH_API failure : public std::exception {
   /// <zeph/fault_scope.hpp>).
   ~failure() override;
   const exception_occurrence& occurrence() const noexcept { return occurrence_; }
-  /// The message, NUL-terminated.
+  /// The message, NUL-terminated; built with the object, so any number of
+  /// threads may read it.
   const char* what() const noexcept override;
 
  private:
   exception_occurrence occurrence_;
-  mutable char what_[max_message_length + 1] = {};
+  char what_[max_message_length + 1] = {};
 };
 
 /// Base of the eight input-output failures: catches any one of them.

@@ -37,6 +37,11 @@ struct registration_record {
 ///   handler takes a fault only when no newer registration takes it. So a
 ///   scope must live on the stack of its thread (a scope elsewhere raises
 ///   program_error), and scopes end in the reverse order of their making.
+/// - On Linux the main thread's room is kept by a soft RLIMIT_STACK 256 KiB
+///   below the program's (an unlimited stack counts as 8 MiB), so processes
+///   started while it is armed inherit the lower limit. The program's limit
+///   is written back only over the library's own value: a limit the
+///   program sets meanwhile stands, and room is then kept below it.
 /// - Nested scopes in one thread are allowed; the outermost one counts.
 /// - The destructor disarms the thread and releases its fault stack (Linux;
 ///   a Windows stack guarantee stays for the thread's life); destroy

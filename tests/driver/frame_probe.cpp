@@ -101,12 +101,23 @@ int guard_shutdown_fails(std::FILE* out) {
   return 0;
 }
 
+// A program of its own with a library_guard, and no program frame: no
+// `initialize`, nothing but the guard between its failures and the C++
+// run-time.
+int guard_only(std::FILE* out) {
+  const zeph::library_guard library({stdin, out, stderr});
+  zeph::put("x");
+  zeph::new_line();
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  zeph::fault_registration registration;
-  zeph::initialize(&registration);
   if (argc != 2) return 2;
   out = fdopen(::dup(1), "wb");
   if (out == nullptr) return 2;
+  if (std::strcmp(argv[1], "guard-only") == 0) return guard_only(out);
+  zeph::fault_registration registration;
+  zeph::initialize(&registration);
   if (std::strcmp(argv[1], "guard-shutdown-fails") == 0) return guard_shutdown_fails(out);
   for (const auto& s : scenarios) {
     if (std::strcmp(argv[1], s.name) == 0) return zeph::run_program(s.routine, {stdin, out, stderr});

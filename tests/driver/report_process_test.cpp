@@ -39,5 +39,22 @@ TEST(report, edge_cases) {
   EXPECT_EQ(unknown.status, 2);
 }
 
+// A program whose only tie to the library is its library_guard: a start-up
+// that the heap limit refuses leaves main by the guard's constructor, with
+// no catch anywhere, and still ends with the report and status 1.
+TEST(report, a_guard_refused_its_block_without_the_program_frame) {
+  const auto normal = testing::run_process({testing::program_path("zeph-frame-probe"), "guard-only"});
+  EXPECT_EQ(normal.out, "x\n");
+  EXPECT_EQ(normal.err, "");
+  EXPECT_EQ(normal.status, 0);
+  testing::process_options options;
+  options.env.push_back("ZEPH_MEMORY_LIMIT=5");
+  const auto refused =
+      testing::run_process({testing::program_path("zeph-frame-probe"), "guard-only"}, options);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "\nraised STORAGE_ERROR : heap memory limit exceeded\n");
+  EXPECT_EQ(refused.status, 1);
+}
+
 }  // namespace
 }  // namespace zeph

@@ -32,6 +32,15 @@ constexpr name_case names[] = {
     {failure_id::layout_error, "ZEPH.IO_EXCEPTIONS.LAYOUT_ERROR"},
 };
 
+// An occurrence of no failure: nothing to name, nothing to say.
+TEST(failure, an_empty_occurrence_has_an_empty_name) {
+  const exception_occurrence empty{};
+  EXPECT_EQ(empty.name(), "");
+  EXPECT_EQ(empty.message(), "");
+  std::array<char, max_failure_text> text;
+  EXPECT_EQ(std::string(text.data(), format_failure(empty, text)), "raised ");
+}
+
 TEST(failure, full_names_and_lengths) {
   for (const auto& c : names) {
     SCOPED_TRACE(c.full_name);
