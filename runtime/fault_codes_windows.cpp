@@ -1,10 +1,12 @@
 // The fault table's codes on Windows, and the split of access violations by
-// the platform's own read test of the byte 4096 above the address, made
-// without touching it: a read would itself be a fault.
+// the read test of the byte 4096 above the address (read_probe_windows.cpp),
+// made without touching it: a read would itself be a fault.
 #include "fault_codes_windows.hpp"
 
 #include <array>
 #include <cstdint>
+
+#include "fault_decode.hpp"
 
 namespace zeph::detail {
 namespace {
@@ -35,17 +37,6 @@ constexpr std::array<code_kind, 16> kinds_by_code = {{
     {0xC0000096, fault_kind::priv_instruction},
     {0x80000004, fault_kind::single_step},
 }};
-
-bool is_readable(std::uintptr_t address) {
-  MEMORY_BASIC_INFORMATION region;
-  if (VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) != sizeof region) {
-    return false;
-  }
-  constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-  return region.State == MEM_COMMIT && (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0 &&
-         (region.Protect & readable) != 0;
-}
 
 }  // namespace
 

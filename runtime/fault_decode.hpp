@@ -26,8 +26,10 @@ struct machine_state {
   std::uint32_t mxcsr = 0x1F80;
 };
 
-/// The machine state of a signal handler's context (a `ucontext_t`; Linux).
-machine_state interrupted_state(const void* signal_context);
+/// The machine state of the platform's record of the interrupted thread:
+/// a signal handler's `ucontext_t` on Linux, an exception's CONTEXT on
+/// Windows.
+machine_state interrupted_state(const void* context);
 
 /// True when the div/idiv at the state's instruction divides by zero; false
 /// for a quotient that overflows, as INT_MIN / -1 does. A divisor that

@@ -3,7 +3,6 @@
 // read test, at most the architecture's 15, and decoded from the copy; a
 // memory operand is read the same way, at its linear address (the segment
 // base of an FS or GS prefix added), so nothing here can fault.
-#include <cstring>
 
 #include "fault_decode.hpp"
 

@@ -1,10 +1,14 @@
-// Faults on Windows: one vectored exception handler for the whole process.
-// It sees every exception before any frame does, so it takes only fault
-// codes (system errors and warnings) raised in armed threads, and leaves
-// every other code, the C++ throw's own among them, to the dispatcher. For
-// a fault it restores the interrupted floating-point control and throws the
-// failure from inside the dispatch, so that the platform unwinds the frames
-// in between and their destructors run.
+// Faults on Windows x86-64: one vectored exception handler for the whole
+// process, called after any other vectored handler. It translates a fault
+// only when the fault is the program's: a fault code (a system error or
+// warning, not a guard page's one-shot notice) raised in an armed thread by
+// an instruction of the program's own modules, or of code that they called
+// and that has no exception handler of its own (see `is_programs_fault`).
+// Every other exception, the C++ throw's own among them, goes on to the
+// frames' handlers untouched. For a fault it restores the interrupted
+// floating-point control and throws the failure from inside the dispatch,
+// so that the platform unwinds the frames in between and their destructors
+// run.
 #include <malloc.h>
 #include <windows.h>
 
@@ -13,37 +17,13 @@
 #include <cstdint>
 #include <zeph/failure.hpp>
 
+#include "fault_codes_windows.hpp"
+#include "fault_decode.hpp"
 #include "faults.hpp"
-#include "x87.hpp"
 
 namespace zeph::detail {
 namespace {
 
-struct code_kind {
-  DWORD code;
-  fault_kind kind;
-};
-
-constexpr std::array<code_kind, 16> kinds_by_code = {{
-    {0xC0000005, fault_kind::access_violation},
-    {0xC00000FD, fault_kind::stack_overflow},
-    {0xC000008C, fault_kind::array_bounds_exceeded},
-    {0x80000002, fault_kind::misalignment},
-    {0xC000008D, fault_kind::flt_denormal_operand},
-    {0xC000008E, fault_kind::flt_divide_by_zero},
-    {0xC0000090, fault_kind::flt_invalid_operation},
-    {0xC0000091, fault_kind::flt_overflow},
-    {0xC0000092, fault_kind::flt_stack_check},
-    {0xC0000093, fault_kind::flt_underflow},
-    {0xC0000094, fault_kind::int_divide_by_zero},
-    {0xC0000095, fault_kind::int_overflow},
-    {0xC0000026, fault_kind::invalid_disposition},
-    {0xC0000025, fault_kind::noncontinuable_exception},
-    {0xC0000096, fault_kind::priv_instruction},
-    {0x80000004, fault_kind::single_step},
-}};
-
-constexpr DWORD access_violation = 0xC0000005;
 constexpr DWORD stack_overflow = 0xC00000FD;
 constexpr DWORD cxx_throw = 0x20474343;  // the code under which GCC throws
 
@@ -59,46 +39,78 @@ struct thread_faults {
 
 thread_local thread_faults self;
 
-// Severity warning or error, and not an application's own code (the
-// customer bit): the codes that the processor and the system raise.
-constexpr bool is_fault(DWORD code) { return (code >> 30) >= 2 && (code & 0x20000000) == 0; }
+// The program's own modules: its executable and the module the library is
+// linked into (the same one when linked statically). Found at installation,
+// so that the handler looks nothing up.
+struct module_range {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
+std::array<module_range, 2> own_modules{};
 
-// The platform's own read test of one byte, made without touching it: a
-// read would itself be a fault, seen by this same handler.
-bool is_readable(std::uintptr_t address) {
-  MEMORY_BASIC_INFORMATION region;
-  if (VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) != sizeof region) {
-    return false;
+module_range range_of(HMODULE module) {
+  const auto base = reinterpret_cast<std::uintptr_t>(module);
+  const auto& dos = *reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto& nt =
+      *reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<std::uintptr_t>(dos.e_lfanew));
+  return {base, base + nt.OptionalHeader.SizeOfImage};
+}
+
+bool in_own_module(std::uint64_t address) {
+  for (const module_range& module : own_modules) {
+    if (address >= module.low && address < module.high) return true;
   }
-  constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-  return region.State == MEM_COMMIT && (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0 &&
-         (region.Protect & readable) != 0;
+  return false;
 }
 
-// The inaccessible address is the record's second parameter; a violation
-// raised without one counts as one at address 0.
-fault_kind classify_access(const EXCEPTION_RECORD& record) {
-  const std::uintptr_t address = record.NumberParameters >= 2 ? record.ExceptionInformation[1] : 0;
-  const bool erroneous = address % 4 == 0 && is_readable(address + 4096);
-  return erroneous ? fault_kind::erroneous_access : fault_kind::access_violation;
-}
+// Frames of other modules between the fault and the program's own code
+// that are walked at most; deeper, the fault is taken as not the program's.
+constexpr int max_foreign_frames = 32;
 
-fault_kind classify(const EXCEPTION_RECORD& record) {
-  if (record.ExceptionCode == access_violation) return classify_access(record);
-  for (const code_kind& entry : kinds_by_code) {
-    if (entry.code == record.ExceptionCode) return entry.kind;
+// Handlers can also be registered on the thread's list of frames (the
+// environment block's first word, GS:0), as code of some modules built for
+// the system's emulations is: a registration on the stack between the
+// fault and the program's frame is another module's handler waiting.
+bool registration_between(std::uint64_t low, std::uint64_t high) {
+  std::uint64_t record = 0;
+  asm("movq %%gs:0, %0" : "=r"(record));
+  for (int depth = 0; depth < max_foreign_frames && record != 0 && record != ~std::uint64_t{0}; ++depth) {
+    if (record >= low && record < high) return true;
+    if (copy_readable(&record, record, sizeof record) != sizeof record) return false;
   }
-  return fault_kind::unhandled;
+  return false;
 }
 
-// The code that catches the failure runs with the floating-point control of
-// the interrupted code, without the exception flags that caused the fault.
-void restore_interrupted_state(const CONTEXT& context) {
-  asm volatile("pushfq\n\tandl $~0x40000, (%%rsp)\n\tpopfq" : : : "memory", "cc");  // EFLAGS.AC
-  set_control_word(context.FltSave.ControlWord);
-  const std::uint32_t mxcsr = context.MxCsr & ~0x3Fu;
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+// The fault is the program's when its instruction is in an own module, or
+// when every frame from it out to the first frame of an own module belongs
+// to a function without an exception handler: code that the program called
+// and that cannot handle the fault itself (the C run-time's memcpy, the
+// raising of a code). A frame of another module with a handler of its own
+// may be waiting for the fault (a probe of memory, say): it goes to it.
+// The frames are walked from the fault's context with the system's unwind
+// tables, as the dispatcher itself walks them.
+bool is_programs_fault(const CONTEXT& fault) {
+  CONTEXT frame = fault;
+  for (int depth = 0; depth < max_foreign_frames && frame.Rip != 0; ++depth) {
+    if (in_own_module(frame.Rip)) return depth == 0 || !registration_between(fault.Rsp, frame.Rsp);
+    DWORD64 image_base = 0;
+    PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(frame.Rip, &image_base, nullptr);
+    if (function == nullptr) {  // a leaf: the return address is on top of the stack
+      std::uint64_t return_address = 0;
+      if (copy_readable(&return_address, frame.Rsp, sizeof return_address) != sizeof return_address)
+        return false;
+      frame.Rip = return_address;
+      frame.Rsp += sizeof return_address;
+      continue;
+    }
+    void* handler_data = nullptr;
+    DWORD64 establisher = 0;
+    if (RtlVirtualUnwind(UNW_FLAG_EHANDLER, image_base, frame.Rip, function, &frame, &handler_data,
+                         &establisher, nullptr) != nullptr) {
+      return false;
+    }
+  }
+  return false;
 }
 
 LONG __stdcall fault_handler(EXCEPTION_POINTERS* pointers) {
@@ -108,21 +120,52 @@ LONG __stdcall fault_handler(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
   // A fault of a thread without a scope, or one inside the translation
-  // itself, goes on as it would without the library: the process ends.
-  if (!is_fault(record.ExceptionCode) || !self.armed || self.translating) return EXCEPTION_CONTINUE_SEARCH;
+  // itself (the walk of the frames included), goes on as it would without
+  // the library.
+  if (!is_fault_code(record.ExceptionCode) || !self.armed || self.translating)
+    return EXCEPTION_CONTINUE_SEARCH;
   self.translating = true;
-  restore_interrupted_state(*pointers->ContextRecord);
+  if (!is_programs_fault(*pointers->ContextRecord)) {
+    self.translating = false;
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  clear_alignment_check();
+  restore_fp_control(interrupted_state(pointers->ContextRecord));
   if (record.ExceptionCode == stack_overflow) self.overflow_not_rearmed = true;
-  raise_fault(classify(record));
+  raise_fault(classify_fault(record));
 }
 
 }  // namespace
 
 const void* platform_fault_handler() { return reinterpret_cast<const void*>(&fault_handler); }
 
+machine_state interrupted_state(const void* context) {
+  const auto& record = *static_cast<const CONTEXT*>(context);
+  machine_state state;
+  const DWORD64 registers[] = {record.Rax, record.Rcx, record.Rdx, record.Rbx, record.Rsp, record.Rbp,
+                               record.Rsi, record.Rdi, record.R8,  record.R9,  record.R10, record.R11,
+                               record.R12, record.R13, record.R14, record.R15};
+  for (std::size_t index = 0; index < state.registers.size(); ++index)
+    state.registers[index] = registers[index];
+  state.instruction = record.Rip;
+  state.stack_pointer = record.Rsp;
+  state.x87_control = record.FltSave.ControlWord;
+  state.x87_status = record.FltSave.StatusWord;
+  state.mxcsr = record.MxCsr;
+  return state;
+}
+
 void install_fault_handlers() {
-  // Without it, faults end the process unreported; nothing else changes.
-  (void)AddVectoredExceptionHandler(1, &fault_handler);
+  own_modules[0] = range_of(GetModuleHandleW(nullptr));
+  HMODULE library = nullptr;
+  if (GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&fault_handler), &library)) {
+    own_modules[1] = range_of(library);
+  }
+  // Last among vectored handlers: another module's own sees its faults
+  // first. Without it, faults end the process unreported.
+  (void)AddVectoredExceptionHandler(0, &fault_handler);
 }
 
 bool arm_thread() {

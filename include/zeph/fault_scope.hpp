@@ -57,7 +57,13 @@ struct registration_record {
 /// which ends the process by the signal). An action set after that replaces
 /// the library's handler. On Windows only fault codes are translated
 /// (system errors and warnings: not a C++ throw, not an application's own
-/// code).
+/// code, not a guard page's notice, 0x80000001), and only the program's:
+/// raised by an instruction of its own modules (the executable and the
+/// module the library is linked into), or of a function of another module
+/// that they called, when no frame in between has an exception handler of
+/// its own. So a fault inside the C run-time's strlen becomes a failure,
+/// while one that a system routine catches for itself (IsBadReadPtr) stays
+/// that routine's; other vectored handlers see each fault first.
 ///
 /// Translation needs the faulting code to be built for it: with the
 /// zeph::faults usage requirement (for GCC, -fnon-call-exceptions and

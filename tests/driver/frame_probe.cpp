@@ -18,6 +18,7 @@
 #include "program.hpp"
 #include "raise.hpp"
 #include "start_up.hpp"
+#include "stream_mode.hpp"
 
 namespace {
 
@@ -113,11 +114,16 @@ int guard_only(std::FILE* out) {
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+  const bool guard_alone = std::strcmp(argv[1], "guard-only") == 0;
+  zeph::fault_registration registration;
+  if (guard_alone) {
+    zeph::detail::make_standard_streams_binary();  // the bytes compared are the same everywhere
+  } else {
+    zeph::initialize(&registration);
+  }
   out = fdopen(::dup(1), "wb");
   if (out == nullptr) return 2;
-  if (std::strcmp(argv[1], "guard-only") == 0) return guard_only(out);
-  zeph::fault_registration registration;
-  zeph::initialize(&registration);
+  if (guard_alone) return guard_only(out);
   if (std::strcmp(argv[1], "guard-shutdown-fails") == 0) return guard_shutdown_fails(out);
   for (const auto& s : scenarios) {
     if (std::strcmp(argv[1], s.name) == 0) return zeph::run_program(s.routine, {stdin, out, stderr});

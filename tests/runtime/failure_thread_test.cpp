@@ -14,7 +14,7 @@
 namespace zeph {
 namespace {
 
-TEST(threads, share_one_failure_and_read_its_message) {
+TEST(threads_sharing_a_failure, each_reads_its_message) {
   std::exception_ptr shared;
   try {
     raise(failure_id::device_error, "s-fileio:1083");
