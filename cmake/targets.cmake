@@ -5,7 +5,15 @@
 # failures: unwind tables at trapping instructions, and stack probes so that
 # an overflow faults where the unwind information is exact. The library's
 # own code is built with it; consumers link zeph::faults for theirs. GCC
-# gives both (-fnon-call-exceptions, -fstack-check). clang cannot: it
+# gives both (-fnon-call-exceptions, -fstack-check). Its probes come with
+# the prologue, before any object exists; without shrink-wrapping
+# (-fno-shrink-wrap) nothing of the body (an inlined constructor) is moved
+# ahead of them, so the innermost frame's destructors run too. The probes
+# of a dynamic allocation (alloca, a variable-length array) lie outside
+# every cleanup region: an overflow there skips the destructors of that
+# frame's objects. The clash-protection probes would cover those, but
+# leave small frames unprobed, where a store to the frame faults outside
+# the call-site table and terminates. clang cannot: it
 # accepts -fnon-call-exceptions, but only calls throw in its code, so the
 # handlers and destructors around a faulting instruction are dropped or
 # never found, and a translated fault ends in std::terminate. A clang build
@@ -27,7 +35,7 @@ set(zeph_faults_refusal
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/cmake/faults_refused.cpp>
   $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_DATADIR}/zeph/faults_refused.cpp>)
 if(ZEPH_FAULT_TRANSLATION)
-  target_compile_options(zeph_faults INTERFACE -fnon-call-exceptions -fstack-check)
+  target_compile_options(zeph_faults INTERFACE -fnon-call-exceptions -fstack-check -fno-shrink-wrap)
   target_sources(zeph_faults INTERFACE "$<$<NOT:$<CXX_COMPILER_ID:GNU>>:${zeph_faults_refusal}>")
 else()
   target_sources(zeph_faults INTERFACE ${zeph_faults_refusal})

@@ -66,10 +66,15 @@ struct registration_record {
 /// that routine's; other vectored handlers see each fault first.
 ///
 /// Translation needs the faulting code to be built for it: with the
-/// zeph::faults usage requirement (for GCC, -fnon-call-exceptions and
-/// -fstack-check), so that a failure can leave a faulting instruction.
-/// The library's own code is built that way. On 32-bit Windows a fault at
-/// an instruction that GCC does not list as one that may trap (a stack
+/// zeph::faults usage requirement (for GCC, -fnon-call-exceptions,
+/// -fstack-check and -fno-shrink-wrap), so that a failure can leave a
+/// faulting instruction. The library's own code is built that way. Then a
+/// stack overflow runs the destructors of every frame it leaves, the
+/// innermost one's included, with one exception: an overflow in the stack
+/// probe of a dynamic allocation (alloca, a variable-length array) skips
+/// the destructors of the objects that frame had already built (the frames
+/// outside it are unwound as usual). On 32-bit Windows a fault at an
+/// instruction that GCC does not list as one that may trap (a stack
 /// overflow at a push or a store to the stack, in a frame with cleanups)
 /// cannot be left by a throw; the failure is thrown from the call site in
 /// that frame's caller instead, so that one frame's own destructors are

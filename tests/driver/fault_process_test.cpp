@@ -97,6 +97,10 @@ TEST(fault_probe, a_second_stack_overflow_after_one_caught) {
 TEST(fault_probe, stack_overflow_with_an_unlimited_stack) {
   testing::process_options options;
   options.unlimited_stack = true;
+  // The address sanitizer takes an unlimited main stack, which the overflow
+  // gives back to the program, for one of 2^44 bytes and reports the
+  // unwinding's stores as overflows of their frames.
+  if (ZEPH_TEST_SANITIZED) GTEST_SKIP() << "the sanitizer cannot bound an unlimited stack";
   const auto result =
       testing::run_process({testing::program_path("zeph-fault-probe"), "stack-overflow"}, options);
   if (result.status == 125) GTEST_SKIP() << "the hard stack limit cannot be lifted here";
