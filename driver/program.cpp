@@ -11,10 +11,6 @@
 namespace zeph {
 namespace {
 
-std::int32_t status = 0;
-
-void final_hook() {}
-
 [[noreturn]] void report_unexpected(failure_id id, const char* message) {
   last_chance_handler(make_occurrence(id, message));
 }
@@ -23,8 +19,6 @@ void final_hook() {}
 
 // noinline keeps the hook a real call, so a breakpoint on it always stops.
 [[gnu::noinline]] void break_start() { asm volatile(""); }
-
-void set_exit_status(std::int32_t value) { status = value; }
 
 int run_program(void (*routine)(), const standard_streams& streams) {
   // A failure that finds no storage to be thrown in is reported all the same.
@@ -41,8 +35,7 @@ int run_program(void (*routine)(), const standard_streams& streams) {
   } catch (const std::exception& raised) {
     report_unexpected(failure_id::program_error, raised.what());
   }
-  final_hook();
-  return status;
+  return 0;  // every failure ended the process above
 }
 
 }  // namespace zeph

@@ -68,15 +68,13 @@ void install_fault_handlers_once();
 /// Links `record` into the calling thread's chain of handler registrations
 /// as its newest entry, naming the platform's handler. 32-bit Windows keeps
 /// the chain on FS:[0] and raises program_error for a record off the
-/// thread's stack; elsewhere the chain is only the library's bookkeeping.
+/// thread's stack; elsewhere faults are dispatched by other means (signals,
+/// a vectored handler) and the record stays unlinked, naming no handler.
 void link_registration(registration_record& record);
 
 /// Takes `record` off the chain, with any newer entry still linked (those
 /// of frames already left); nothing for a record not linked.
 void unlink_registration(registration_record& record);
-
-/// The handler routine that a registration record names.
-const void* platform_fault_handler();
 
 /// Installs the process-wide handlers; called once.
 void install_fault_handlers();

@@ -230,8 +230,6 @@ void fault_handler(int signal, siginfo_t* info, void* context) {
 
 }  // namespace
 
-const void* platform_fault_handler() { return reinterpret_cast<const void*>(&fault_handler); }
-
 // The previous actions are all read before the first of ours is in place,
 // so that the handler never meets one unread.
 void install_fault_handlers() {

@@ -7,8 +7,6 @@
 
 namespace zeph::detail {
 
-const void* platform_fault_handler() { return nullptr; }
-
 void install_fault_handlers() {}
 
 bool arm_thread() { return false; }  // never armed, so never disarmed

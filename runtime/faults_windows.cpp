@@ -137,8 +137,6 @@ LONG __stdcall fault_handler(EXCEPTION_POINTERS* pointers) {
 
 }  // namespace
 
-const void* platform_fault_handler() { return reinterpret_cast<const void*>(&fault_handler); }
-
 machine_state interrupted_state(const void* context) {
   const auto& record = *static_cast<const CONTEXT*>(context);
   machine_state state;

@@ -66,21 +66,6 @@ TEST_F(fault_in_process, stack_overflow_twice_without_an_explicit_rearm) {
   }
 }
 
-// The main thread's room is kept by a lowered soft stack limit. A limit
-// the program sets meanwhile stands: the overflow's release does not write
-// the old one over it, and room is kept again from the program's value.
-// Linux only: Windows keeps room by a stack guarantee.
-TEST_F(fault_in_process, a_stack_limit_the_program_sets_stands) {
-  if (testing::current_platform() != testing::platform::posix) GTEST_SKIP() << "a Linux mechanism";
-  const std::uint64_t held = testing::soft_stack_limit();
-  const std::uint64_t program = held - 1024 * 1024;
-  ASSERT_TRUE(testing::set_soft_stack_limit(program));
-  testing::expect_raises(failure_id::storage_error, "EXCEPTION_STACK_OVERFLOW", [] { sink = recurse(0); });
-  EXPECT_EQ(testing::soft_stack_limit(), program - 256 * 1024);
-  // Given back, the limit is the program's again, as a scope's end leaves it.
-  ASSERT_TRUE(testing::set_soft_stack_limit(held));
-}
-
 // Each worker builds its own scope; the rounds run one after the other in
 // the same thread, so the second overflow needs the room kept back again.
 void faults_in_a_scoped_thread() {

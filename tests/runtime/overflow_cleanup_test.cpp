@@ -11,8 +11,6 @@
 #include <zeph/failure.hpp>
 #include <zeph/fault_scope.hpp>
 
-#include "process.hpp"
-
 namespace zeph {
 namespace {
 
@@ -56,9 +54,6 @@ int overflow_rounds(int rounds) {
 }
 
 TEST(overflow_cleanup, every_guard_is_destroyed_at_O2) {
-  // wine leaves no room after an overflow and ends the process.
-  if (testing::current_platform() == testing::platform::wine)
-    GTEST_SKIP() << "no overflow recovery under wine";
   constexpr int threads = 8, rounds = 10;
   std::vector<int> left(threads, -1);
   std::vector<std::thread> workers;

@@ -2,7 +2,6 @@
 // wrote and how it ended.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,11 +46,6 @@ platform current_platform();
 /// The base of the calling thread's alternate signal stack (null when it
 /// has none), where the platform has them (POSIX); nothing elsewhere.
 std::optional<const void*> thread_alternate_stack();
-
-/// The calling process's soft stack limit, and setting it (POSIX; 0 and
-/// false elsewhere).
-std::uint64_t soft_stack_limit();
-bool set_soft_stack_limit(std::uint64_t limit);
 
 /// Path of a program built into the build's bin directory.
 std::string program_path(const std::string& name);

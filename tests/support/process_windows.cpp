@@ -128,10 +128,6 @@ platform current_platform() {
   return wine ? platform::wine : platform::windows;
 }
 
-std::uint64_t soft_stack_limit() { return 0; }
-
-bool set_soft_stack_limit(std::uint64_t) { return false; }
-
 std::optional<const void*> thread_alternate_stack() { return std::nullopt; }
 
 std::string program_path(const std::string& name) { return std::string(ZEPH_BIN_DIR) + "/" + name + ".exe"; }

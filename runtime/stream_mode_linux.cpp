@@ -1,4 +1,4 @@
-// POSIX streams have no text mode: bytes pass unchanged already.
+// Streams on Linux have no text mode: bytes pass unchanged already.
 #include "stream_mode.hpp"
 
 namespace zeph::detail {

@@ -77,18 +77,6 @@ int exit_status(int wait_status) {
 
 platform current_platform() { return platform::posix; }
 
-std::uint64_t soft_stack_limit() {
-  rlimit stack;
-  return getrlimit(RLIMIT_STACK, &stack) == 0 ? stack.rlim_cur : 0;
-}
-
-bool set_soft_stack_limit(std::uint64_t limit) {
-  rlimit stack;
-  if (getrlimit(RLIMIT_STACK, &stack) != 0) return false;
-  stack.rlim_cur = limit;
-  return setrlimit(RLIMIT_STACK, &stack) == 0;
-}
-
 std::optional<const void*> thread_alternate_stack() {
   stack_t current{};
   if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) != 0) return nullptr;

@@ -1,4 +1,4 @@
-// The fault probe's platform part on POSIX: mapped pages, and no exception
+// The fault probe's platform part on Linux: mapped pages, and no exception
 // codes (faults arrive as signals).
 #include <sys/mman.h>
 #include <unistd.h>
