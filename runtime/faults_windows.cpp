@@ -9,35 +9,22 @@
 // floating-point control and throws the failure from inside the dispatch,
 // so that the platform unwinds the frames in between and their destructors
 // run.
-#include <malloc.h>
 #include <windows.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <zeph/failure.hpp>
 
 #include "fault_codes_windows.hpp"
 #include "fault_decode.hpp"
 #include "faults.hpp"
+#include "thread_guard_windows.hpp"
 
 namespace zeph::detail {
 namespace {
 
 constexpr DWORD stack_overflow = 0xC00000FD;
 constexpr DWORD cxx_throw = 0x20474343;  // the code under which GCC throws
-
-// Room that the system keeps on an armed thread's stack after an overflow,
-// for the handler and the unwinding that follows.
-constexpr ULONG overflow_room = 256 * 1024;
-
-struct thread_faults {
-  bool armed = false;
-  bool translating = false;  // from a fault until its failure is thrown
-  bool overflow_not_rearmed = false;
-};
-
-thread_local thread_faults self;
 
 // The program's own modules: its executable and the module the library is
 // linked into (the same one when linked statically). Found at installation,
@@ -137,6 +124,9 @@ LONG __stdcall fault_handler(EXCEPTION_POINTERS* pointers) {
 
 }  // namespace
 
+// For the handler and the unwinding that follows.
+extern const ULONG overflow_room = 256 * 1024;
+
 machine_state interrupted_state(const void* context) {
   const auto& record = *static_cast<const CONTEXT*>(context);
   machine_state state;
@@ -164,27 +154,6 @@ void install_fault_handlers() {
   // Last among vectored handlers: another module's own sees its faults
   // first. Without it, faults end the process unreported.
   (void)AddVectoredExceptionHandler(0, &fault_handler);
-}
-
-bool arm_thread() {
-  if (self.armed) return false;
-  ULONG room = overflow_room;
-  (void)SetThreadStackGuarantee(&room);  // without it, only stack overflow goes unreported
-  self.armed = true;
-  // The handler reads the flag at a fault of the very next instruction:
-  // the store must not be put off past the code that follows.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  return true;
-}
-
-// The guarantee cannot be taken back; it stays for the thread's life.
-void disarm_thread() { self = {}; }
-
-// The guard page that an overflow used up is put back; the C library can do
-// so only once the stack has been unwound well above it, so a refusal
-// leaves the overflow pending for the next try.
-void rearm_thread_stack() {
-  if (self.armed && self.overflow_not_rearmed && _resetstkoflw() != 0) self.overflow_not_rearmed = false;
 }
 
 }  // namespace zeph::detail

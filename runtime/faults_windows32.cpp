@@ -6,11 +6,9 @@
 // a thrower entered as if called from the faulting instruction (return
 // address one past it, so that the unwinder's lookup lands on it), which
 // lets the platform unwind the newer registrations and raises the failure.
-#include <malloc.h>
 #include <unwind.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -19,28 +17,24 @@
 #include "fault_codes_windows.hpp"
 #include "faults.hpp"
 #include "raise.hpp"
+#include "thread_guard_windows.hpp"
 
 namespace zeph::detail {
 namespace {
 
-// Room that the system keeps on an armed thread's stack after an overflow,
-// for the dispatch, the thrower and the unwinding that follows.
-constexpr ULONG overflow_room = 64 * 1024;
 constexpr DWORD stack_overflow_code = 0xC00000FD;
 constexpr DWORD trap_and_alignment_flags = 0x40100;  // EFLAGS.AC and TF
 
-struct thread_faults {
-  bool armed = false;
-  bool translating = false;  // from a fault until its failure is thrown
-  bool overflow_not_rearmed = false;
-  // A code raised by RaiseException: what the trampoline throws, and the
-  // call's own return address, which it stands in for.
-  fault_kind raised_kind = fault_kind::unhandled;
-  registration_record* raised_taker = nullptr;
-  std::uintptr_t raised_return = 0;
+// A code raised by RaiseException: what the trampoline throws, and the
+// call's own return address, which it stands in for. Written at each such
+// fault before the trampoline can read it.
+struct raised_code {
+  fault_kind kind = fault_kind::unhandled;
+  registration_record* taker = nullptr;
+  std::uintptr_t return_address = 0;
 };
 
-thread_local thread_faults self;
+thread_local raised_code raised;
 
 // The module that holds this code, and so the program's own code and its
 // unwind tables; written once, before any handler can run.
@@ -202,11 +196,9 @@ _Unwind_Reason_Code walk_step(_Unwind_Context* context, void* data) {
   throw_fault(kind, taker);
 }
 
-extern "C" [[noreturn, gnu::used]] void zeph_throw_raised() {
-  throw_fault(self.raised_kind, self.raised_taker);
-}
+extern "C" [[noreturn, gnu::used]] void zeph_throw_raised() { throw_fault(raised.kind, raised.taker); }
 
-extern "C" [[gnu::used]] std::uintptr_t zeph_raised_return() { return self.raised_return; }
+extern "C" [[gnu::used]] std::uintptr_t zeph_raised_return() { return raised.return_address; }
 
 // Where RaiseException returns instead of to its caller, which popped its
 // four arguments: the caller's return address goes back into its own slot,
@@ -290,9 +282,9 @@ bool redirect_raised(const EXCEPTION_RECORD& record, const CONTEXT& context, fau
   const std::optional<std::uintptr_t> slot = raise_return_slot(record, context);
   if (!slot) return false;
   auto& return_address = *reinterpret_cast<std::uintptr_t*>(*slot);
-  self.raised_kind = kind;
-  self.raised_taker = taker;
-  self.raised_return = return_address;
+  raised.kind = kind;
+  raised.taker = taker;
+  raised.return_address = return_address;
   return_address = reinterpret_cast<std::uintptr_t>(&raised_trampoline);
   return true;
 }
@@ -323,6 +315,9 @@ EXCEPTION_DISPOSITION __cdecl chain_handler(EXCEPTION_RECORD* record, void* esta
 }
 
 }  // namespace
+
+// For the dispatch, the thrower and the unwinding that follows.
+extern const ULONG overflow_room = 64 * 1024;
 
 const void* platform_fault_handler() { return reinterpret_cast<const void*>(&chain_handler); }
 
@@ -360,25 +355,6 @@ void unlink_registration(registration_record& record) {
     block.ExceptionList = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(record.previous);
   }
   record.handler = nullptr;
-}
-
-bool arm_thread() {
-  if (self.armed) return false;
-  ULONG room = overflow_room;
-  (void)SetThreadStackGuarantee(&room);  // without it, only stack overflow goes unreported
-  self.armed = true;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  return true;
-}
-
-// The guarantee cannot be taken back; it stays for the thread's life.
-void disarm_thread() { self = {}; }
-
-// The guard page that an overflow used up is put back; the C library can do
-// so only once the stack has been unwound well above it, so a refusal
-// leaves the overflow pending for the next try.
-void rearm_thread_stack() {
-  if (self.overflow_not_rearmed && _resetstkoflw() != 0) self.overflow_not_rearmed = false;
 }
 
 }  // namespace zeph::detail

@@ -9,6 +9,7 @@
 #include <vector>
 #include <zeph/fault_scope.hpp>
 
+#include "access_split_windows.hpp"
 #include "expect.hpp"
 #include "provoke.hpp"
 #include "start_up.hpp"
@@ -131,23 +132,7 @@ TEST_F(fault_chain, newer_registrations_that_pass_are_unwound_before_the_failure
 
 TEST_F(fault_chain, an_access_violation_is_split_by_its_address) {
   const fault_scope faults;
-  static char readable[8192];
-  const auto above_readable = reinterpret_cast<std::uintptr_t>(readable) & ~std::uintptr_t{4095};
-  struct row {
-    std::uintptr_t address;
-    failure_id id;
-    const char* message;
-  };
-  const row rows[] = {
-      {above_readable - 4096, failure_id::storage_error, "stack overflow (or erroneous memory access)"},
-      {above_readable - 4095, failure_id::program_error, "EXCEPTION_ACCESS_VIOLATION"},
-      {0x1000, failure_id::program_error, "EXCEPTION_ACCESS_VIOLATION"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.address);
-    const ULONG_PTR parameters[] = {0, r.address};
-    testing::expect_raises(r.id, r.message, [&] { RaiseException(0xC0000005, 0, 2, parameters); });
-  }
+  testing::expect_access_violations_split();
 }
 
 TEST_F(fault_chain, each_scope_links_its_record_and_unlinks_it) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "access_split_windows.hpp"
 #include "expect.hpp"
 #include "provoke.hpp"
 #include "start_up.hpp"
@@ -93,23 +94,7 @@ TEST_F(fault_codes, a_fault_in_a_called_function_without_a_handler_is_the_progra
 
 // The split of access violations, by the address in the record.
 TEST_F(fault_codes, an_access_violation_is_split_by_its_address) {
-  static char readable[8192];
-  const auto above_readable = reinterpret_cast<std::uintptr_t>(readable) & ~std::uintptr_t{4095};
-  struct row {
-    std::uintptr_t address;
-    failure_id id;
-    const char* message;
-  };
-  const row rows[] = {
-      {above_readable - 4096, failure_id::storage_error, "stack overflow (or erroneous memory access)"},
-      {above_readable - 4095, failure_id::program_error, "EXCEPTION_ACCESS_VIOLATION"},
-      {0x1000, failure_id::program_error, "EXCEPTION_ACCESS_VIOLATION"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.address);
-    const ULONG_PTR parameters[] = {0, r.address};
-    testing::expect_raises(r.id, r.message, [&] { RaiseException(0xC0000005, 0, 2, parameters); });
-  }
+  testing::expect_access_violations_split();
 }
 
 }  // namespace
