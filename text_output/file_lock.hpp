@@ -22,8 +22,9 @@ class file_lock {
  public:
   /// Locks `file`; nothing for a null file (the operation's own check then
   /// fails) or while the process has one thread.
-  explicit file_lock(text_afcb* file) noexcept : record_(file) {
-    if (file != nullptr && !detail::single_threaded()) take(file);
+  explicit file_lock(text_afcb* file) noexcept
+      : record_(file), stream_(file == nullptr || detail::single_threaded() ? nullptr : file->stream) {
+    if (stream_ != nullptr) take(file);
   }
 
   /// Resolves the current output and locks it; a null record when there is
@@ -41,9 +42,12 @@ class file_lock {
   text_afcb* record() const noexcept { return record_; }
 
  private:
+  // Takes `stream_`, the stream of `file`. The wait, which is rare, reads
+  // the stream from the record again, so that the common road keeps
+  // nothing more across its call.
   void take(text_afcb* file) noexcept {
-    stream_ = file->stream;
-    if (stream_ != nullptr) stream_lock(stream_);
+    if (!stream_try_lock(stream_)) [[unlikely]]
+      stream_lock(file->stream);
   }
 
   text_afcb* record_;

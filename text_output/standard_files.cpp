@@ -49,7 +49,10 @@ file_lock::file_lock(current_output_tag) noexcept {
   }
   current_out_readers.fetch_add(1);
   record_ = current_out.load();
-  if (record_ != nullptr) take(record_);
+  if (record_ != nullptr) {
+    stream_ = record_->stream;
+    if (stream_ != nullptr) take(record_);
+  }
   current_out_readers.fetch_sub(1, std::memory_order_release);
 }
 

@@ -15,6 +15,11 @@ namespace zeph {
 void stream_lock(std::FILE* stream) noexcept;
 void stream_unlock(std::FILE* stream) noexcept;
 
+/// Takes the stream's lock where that needs no wait (it is free, or the
+/// caller's already) and returns true; else false, with nothing taken. A
+/// platform with no such test takes the lock, waiting, and returns true.
+bool stream_try_lock(std::FILE* stream) noexcept;
+
 /// True once the stream has failed: its error indicator is set.
 bool stream_failed(const std::FILE* stream);
 
