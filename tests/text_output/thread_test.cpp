@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -206,6 +207,32 @@ TEST_F(threads, put_line_keeps_every_line_whole) {
     }
     EXPECT_EQ(counts, expected);
   }
+}
+
+// A file's lock is its stream's own: while one thread holds it (by
+// flockfile), another thread's operation on the file waits for it, and the
+// holder's own operations go on (the lock is recursive).
+TEST_F(threads, an_operation_waits_for_the_streams_lock) {
+  testing::stream_log log;
+  std::FILE* stream = testing::recording_stream(log);
+  text_file file = open_text_file(stream);
+  flockfile(stream);
+  put_line(file, "holder");
+  std::atomic<bool> started{false}, done{false};
+  std::thread other([&] {
+    started = true;
+    put_line(file, 0.5f, 1, 1, 0);
+    done = true;
+  });
+  while (!started) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done);
+  EXPECT_EQ(line(file), 2);
+  funlockfile(stream);
+  other.join();
+  EXPECT_EQ(line(file), 3);
+  close(file);
+  EXPECT_EQ(log.bytes, "holder\n0.5\n");
 }
 
 // Writers on the current output while another thread makes a new file
