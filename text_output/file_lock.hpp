@@ -43,8 +43,8 @@ class file_lock {
 
  private:
   // Takes `stream_`, the stream of `file`. The wait, which is rare, reads
-  // the stream from the record again, so that the common road keeps
-  // nothing more across its call.
+  // the stream from the record again (an open file's stream never
+  // changes), so that the common road keeps nothing more across its call.
   void take(text_afcb* file) noexcept {
     if (!stream_try_lock(stream_)) [[unlikely]]
       stream_lock(file->stream);
