@@ -1,8 +1,9 @@
-// The integer image path for the binades of the normal singles: one road
-// per layout class (the exponent layout with frac 1 to 17, the fixed one
-// with frac 1 to 9), entered with the extended encoding or with a single's
-// own widened to it; every way out it does not serve is one jump to the
-// full routine with the request untouched.
+// The integer image path for the binades of the normal singles: two roads,
+// the exponent layout's (frac 1 to 17) and the fixed layout's (frac 1 to
+// 9), each taking its layout from the request word, entered with the
+// extended encoding or with a single's own widened to it; every way out
+// they do not serve is one jump to the full routine with the request
+// untouched.
 #include "float_path.hpp"
 
 #include <algorithm>
@@ -49,9 +50,9 @@ using namespace integer_path;
 //     number: adjust_scale(18) is one product by 10^(17 - D), and
 //     D + frac - 17 zeros follow the 18 digits. Wider significands take
 //     the general fixed road, which follows the full routine's steps.
-//  5. The image is written in a shape set by the layout: under Exp 3 (any
-//     Fore) inside the exponent road, which is then a leaf; other Exps by
-//     a writer out of line.
+//  5. The image is written in a shape set by the layout, not by the value,
+//     inside the road, which is then a leaf; the general roads have their
+//     own writers out of line.
 
 // Fore, frac_digits (Aft, or 1 for Aft 0) and Exp of one image.
 struct layout {
@@ -66,18 +67,34 @@ struct layout {
 constexpr int wide_fore_least = 24, wide_fore_most = 64;
 constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore <= wide_fore_most; }
 
+// The n = Fore - 1 blanks before an exponent image's first digit, the
+// last of them the sign: every exponent image has at least six characters
+// after them ("1.0E+1"), seven under Exp >= 3, so a store of 8 or 16
+// blanks from the start stays inside the image from n = 2 (Exp >= 3: from
+// n = 1) up to 16 blanks. The shape depends on Fore alone.
+[[gnu::always_inline]] inline char* exponent_lead(char* out, bool negative, layout l) {
+  const int n = l.fore - 1;
+  const int least = l.exp >= 3 ? 1 : 2;
+  if (static_cast<unsigned>(n - least) <= static_cast<unsigned>(8 - least)) [[likely]] {
+    std::memcpy(out, "        ", 8);
+  } else if (wide_fore(l)) {
+    long_blanks(out, n);
+  } else if (n > 8 && n <= 16) {
+    std::memcpy(out, "                ", 16);
+  } else {
+    return blanks_and_sign(out, negative, n);
+  }
+  out += n;
+  out[-1] = sign_or_blank(negative);
+  return out;
+}
+
 // The exponent layout of u < 10^(frac+1), its s = frac + 1 digits with the
 // point after the first, and the exponent: the shape is fixed by the
 // layout, not by the value.
 [[gnu::always_inline]] inline char* exponent_image(char* out, std::uint64_t u, int exponent, bool negative,
                                                    layout l) {
-  if (wide_fore(l)) {
-    long_blanks(out, l.fore - 1);
-    out += l.fore - 1;
-    out[-1] = sign_or_blank(negative);
-  } else {
-    out = blanks_and_sign(out, negative, l.fore - 1);
-  }
+  out = exponent_lead(out, negative, l);
   out = mantissa(out, u, l.frac + 1);
   return exponent_part(out, exponent, l.exp);
 }
@@ -102,7 +119,7 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
   const auto length = static_cast<int>(decimal_length(integral));
   out = blanks_and_sign(out, negative, l.fore - length);
   char* const point = out + length;
-  digits_before(point, integral);
+  digits_before(point, integral, length);
   *point = '.';
   return digits9(point + 1, fraction, l.frac);
 }
@@ -245,6 +262,28 @@ constexpr real magnitude_of(std::uint64_t significand, image_request r) {
   return {static_cast<int>(r & exponent_mask) - exponent_bias, significand};
 }
 
+// The classes whose exponent image a road writes itself: Exp 3 and Aft
+// below 16 (one mask of the request), under a Fore below 16 or a wide
+// one. Their writer has no loop, so the road stays a leaf; every other
+// class goes to the writer out of line.
+constexpr image_request exp_and_aft_high = image_request{0xFF} << 32 | image_request{0xF0} << 24;
+constexpr image_request exp_three = image_request{3} << 32;
+constexpr bool common_exponent_class(image_request r) {
+  const int fore = fore_of(r);
+  return (r & exp_and_aft_high) == exp_three && (fore < 16 || wide_fore({fore, 0, 0}));
+}
+
+// Claim: for a value of the single binades (-126 to 127) and frac 1 to
+// 12, k = frac - D lies inside the word scalers' table, so the roads take
+// no test of it. Proof: D runs from floor(-126 log10 2) = -38 to
+// floor(128 log10 2) = 38 at most, so k from -37 to 50; checked below.
+constexpr int lowest_single_binade = 1 - single_bias, highest_single_binade = single_bias;
+static_assert(lowest_single_binade >= first_binade && highest_single_binade <= last_binade);
+constexpr int high_word_frac_limit = 12;
+static_assert(1 - (decimal_exponent_floor(highest_single_binade + 1)) >= lowest_word_scaler &&
+                  high_word_frac_limit - decimal_exponent_floor(lowest_single_binade) <= highest_word_scaler,
+              "every single's k is a word scaler's");
+
 // The full routine on the request. Every road has this signature, so that
 // its ways out are jumps with the registers as they came; the frame that
 // spreads the request into the routine's six arguments is only here.
@@ -254,10 +293,8 @@ constexpr real magnitude_of(std::uint64_t significand, image_request r) {
               static_cast<field>(aft_of(r)), static_cast<field>(exp_of(r)));
 }
 
-using road = std::size_t (*)(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
-                             image_routine full);
-
-// The exponent layout under any Fore and Exp, out of line.
+// The exponent layout under any Fore and Exp, out of line: the one writer
+// of every exponent road.
 [[gnu::noinline]] std::size_t exponent_image_apart(char* buffer, std::size_t fill, std::uint64_t u,
                                                    int exponent, image_request r) {
   return static_cast<std::size_t>(exponent_image(buffer + fill, u, exponent, negative_of(r), layout_of(r)) -
@@ -279,31 +316,42 @@ using road = std::size_t (*)(std::uint64_t significand, image_request r, char* b
 // one value in 200 (from frac 6; one in 1000 at frac 5, far fewer below),
 // most of them exact halves, which the general road takes; above, the
 // word has too few places below the point.
-constexpr int high_word_aft_limit = 12;
+constexpr int high_word_aft_limit = high_word_frac_limit;
 static_assert(high_word_aft_limit + 1 <= high_word_digit_limit, "the word's claim covers these digits");
 
-// The exponent layout's road for one frac: one product gives the digits
-// (step 2), and the image is the road's own for the common class.
+// The exponent layout's road for one frac up to 12: the high word of one
+// product gives the digits (step 2), and the road writes the common
+// classes' images with the frac a constant of the writer; every other
+// class goes to the writer out of line.
 template <int frac>
 std::size_t exponent_road(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
                           image_routine full) {
   const real w = magnitude_of(significand, r);
-  const int k = frac - decimal_exponent(w);
+  const int k = frac - decimal_exponent_within(w);
   std::uint64_t u = 0;
-  if constexpr (frac <= high_word_aft_limit) {
-    if (!word_scaling(k) || !high_word_digits(w, k, u)) [[unlikely]]
-      return exponent_general(significand, r, buffer, fill, full);
-  } else {
-    if (!direct_scaling(k)) [[unlikely]]
-      return exponent_general(significand, r, buffer, fill, full);
-    u = direct_digits(w, k).u;
-  }
+  if (!high_word_digits(w, k, u)) [[unlikely]]
+    return exponent_general(significand, r, buffer, fill, full);
   // The carry is refused before anything is written.
-  if (u >= powers_of_ten[frac + 1]) [[unlikely]]
+  if (u >= power_of_ten(frac + 1)) [[unlikely]]
     return full_image(significand, r, buffer, fill, full);
-  if (exp_of(r) == 3)
-    return static_cast<std::size_t>(
-        exponent_image(buffer + fill, u, frac - k, negative_of(r), {fore_of(r), frac, 3}) - buffer);
+  if (!common_exponent_class(r)) return exponent_image_apart(buffer, fill, u, frac - k, r);
+  return static_cast<std::size_t>(
+      exponent_image(buffer + fill, u, frac - k, negative_of(r), {fore_of(r), frac, 3}) - buffer);
+}
+
+// The same from frac 13, where the word has too few places below the
+// point: the 192-bit product rounds as the full routine does (step 2),
+// and the general writer writes the image.
+[[gnu::noinline]] std::size_t exponent_road_long(std::uint64_t significand, image_request r, char* buffer,
+                                                 std::size_t fill, image_routine full) {
+  const real w = magnitude_of(significand, r);
+  const int frac = layout_of(r).frac;
+  const int k = frac - decimal_exponent(w);
+  if (!direct_scaling(k)) [[unlikely]]
+    return exponent_general(significand, r, buffer, fill, full);
+  const std::uint64_t u = direct_digits(w, k).u;
+  if (u >= power_of_ten(frac + 1)) [[unlikely]]
+    return full_image(significand, r, buffer, fill, full);
   return exponent_image_apart(buffer, fill, u, frac - k, r);
 }
 
@@ -343,8 +391,9 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
 
 // The fixed layout's road for one frac, on a single's significand (step
 // 4): below 10^(18 - frac) the product by 10^frac is exact and rounds by a
-// shift. The frac is the road's own constant for the digits after the
-// point, a fixed run of stores.
+// shift. The road writes the images of a Fore below 16 or a wide one with
+// the frac a constant of the writer, and the writer out of line takes the
+// others.
 template <int frac>
 std::size_t fixed_road(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
                        image_routine full) {
@@ -353,15 +402,30 @@ std::size_t fixed_road(std::uint64_t significand, image_request r, char* buffer,
     return fixed_general(significand, r, buffer, fill, full);
   if (!less(w, powers[significant_digit_limit - frac]))
     return fixed_large(significand, r, buffer, fill, full);
-  return static_cast<std::size_t>(
-      fixed_image_of(buffer + fill, single_rounded(w, frac), negative_of(r), {fore_of(r), frac, 0}) - buffer);
+  const std::uint64_t u = single_rounded(w, frac);
+  const layout l = {fore_of(r), frac, 0};
+  if (l.fore >= 16 && !wide_fore(l))
+    return static_cast<std::size_t>(fixed_image_apart(buffer + fill, u, negative_of(r), l) - buffer);
+  return static_cast<std::size_t>(fixed_image_of(buffer + fill, u, negative_of(r), l) - buffer);
 }
+
+using road = std::size_t (*)(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
+                             image_routine full);
 
 // The roads by Aft, the exponent layouts' then the fixed ones', each as
 // long as the longer, with the full routine beyond the fixed limit: the
-// dispatch is one index.
+// dispatch is one index. Aft 0 and 1 share frac 1.
 constexpr int classes_per_form = exponent_aft_limit + 1;
-static_assert(fixed_aft_limit < exponent_aft_limit);
+static_assert(fixed_aft_limit < exponent_aft_limit && high_word_aft_limit < exponent_aft_limit);
+
+template <int aft>
+constexpr road exponent_entry() {
+  if constexpr (aft <= high_word_aft_limit) {
+    return exponent_road<frac_of(aft)>;
+  } else {
+    return exponent_road_long;
+  }
+}
 
 template <int aft>
 constexpr road fixed_entry() {
@@ -373,7 +437,7 @@ constexpr road fixed_entry() {
 }
 
 constexpr auto roads = []<int... aft>(std::integer_sequence<int, aft...>) {
-  return std::array<road, 2 * classes_per_form>{exponent_road<frac_of(aft)>..., fixed_entry<aft>()...};
+  return std::array<road, 2 * classes_per_form>{exponent_entry<aft>()..., fixed_entry<aft>()...};
 }
 (std::make_integer_sequence<int, classes_per_form>{});
 

@@ -347,11 +347,16 @@ inline std::uint64_t truncate(real x) { return x.e < 0 ? 0 : x.s >> (63 - x.e); 
 
 inline int probe_index(int k) { return std::clamp(k, 0, top_power); }
 
-// floor(log10 w); beyond the table (never for the work values of this
+// floor(log10 w) for w of the table's binades.
+[[gnu::always_inline]] inline int decimal_exponent_within(real w) {
+  return decimal_exponent_floor(w.e) + (w.s > decade_lasts[static_cast<std::size_t>(w.e - first_binade)]);
+}
+
+// The same for any w; beyond the table (never for the work values of this
 // range) a value too large makes the fast routes step aside.
 [[gnu::always_inline]] inline int decimal_exponent(real w) {
   if (w.e < first_binade || w.e > last_binade) return -1000;
-  return decimal_exponent_floor(w.e) + (w.s > decade_lasts[w.e - first_binade]);
+  return decimal_exponent_within(w);
 }
 
 // The table's last probe and correction, on products (up) or quotients;
