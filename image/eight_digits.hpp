@@ -34,6 +34,16 @@ static_assert(quotient_exact(lane_by_hundred, lane_by_hundred_shift, 100, 10000)
   return v + 0x3030303030303030;
 }
 
+/// The four digits of x < 10^4 the same way, in the low half of a word:
+/// the two lane splits of eight_digits without the first.
+[[gnu::always_inline]] inline std::uint64_t four_digits(std::uint64_t x) {
+  const std::uint64_t high2 = x * lane_by_hundred >> lane_by_hundred_shift;
+  std::uint64_t v = (x << 16) + high2 * (1 - (100ull << 16));
+  const std::uint64_t high1 = (v * lane_by_ten >> lane_by_ten_shift) & 0x000F000F;
+  v = (v << 8) + high1 * (1 - (10ull << 8));
+  return v + 0x30303030;
+}
+
 /// The first n bytes of `word` (memory order) at `to`, n from 1 to 8, as
 /// two overlapping stores of 4, 2 or 1 bytes: nothing is written outside
 /// the n, and the length is a size class, not a loop.

@@ -54,7 +54,7 @@ constexpr std::uint64_t power_of_ten(int j) { return powers_of_ten[static_cast<s
     std::memcpy(out, &word, 8);
     return out + 8;
   }
-  store_head(out, eight_digits(x * power_of_ten(8 - n)), n);
+  store_head(out, n <= 4 ? four_digits(x * power_of_ten(4 - n)) : eight_digits(x * power_of_ten(8 - n)), n);
   return out + n;
 }
 
@@ -69,8 +69,8 @@ constexpr std::uint64_t power_of_ten(int j) { return powers_of_ten[static_cast<s
 /// The s digits of u < 10^s, s from 2 to 18, with the point after the
 /// first. At least three characters follow them, which the caller writes
 /// afterwards, and a store here may reach into those three: up to nine
-/// digits the fraction's digits lead one word, stored whole where they and
-/// the three fill its eight bytes, else as four bytes.
+/// digits the fraction's digits lead one word, of eight where they and the
+/// three fill it, else of four.
 [[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
   if (s > 9) [[unlikely]] {
     // The first digit, then s - 9 digits and a word of the last eight.
@@ -84,16 +84,20 @@ constexpr std::uint64_t power_of_ten(int j) { return powers_of_ten[static_cast<s
     return end + 8;
   }
   // u x 10^(9 - s) has nine digits: the first, and a word of the rest.
-  const std::uint64_t nine = u * power_of_ten(9 - s);
-  const std::uint64_t first = nine / hundred_million;
-  const std::uint64_t word = eight_digits(nine - first * hundred_million);
-  out[0] = static_cast<char>('0' + first);
   out[1] = '.';
   if (s >= 6) {
+    const std::uint64_t nine = u * power_of_ten(9 - s);
+    const std::uint64_t first = nine / hundred_million;
+    const std::uint64_t word = eight_digits(nine - first * hundred_million);
+    out[0] = static_cast<char>('0' + first);
     std::memcpy(out + 2, &word, 8);
   } else {
-    const auto head = static_cast<std::uint32_t>(word);
-    std::memcpy(out + 2, &head, 4);
+    // u x 10^(5 - s) has five digits: the first, and four.
+    const std::uint64_t five = u * power_of_ten(5 - s);
+    const std::uint64_t first = five / 10000;
+    const auto word = static_cast<std::uint32_t>(four_digits(five - first * 10000));
+    out[0] = static_cast<char>('0' + first);
+    std::memcpy(out + 2, &word, 4);
   }
   return out + 1 + s;
 }
@@ -125,10 +129,17 @@ constexpr std::uint64_t power_of_ten(int j) { return powers_of_ten[static_cast<s
 }
 
 /// The `length` digits of x ending before `end`, length its decimal
-/// length: up to eight the last bytes of one word, else two at a time from
-/// the right.
+/// length: up to sixteen the last bytes of one word or two, else two at a
+/// time from the right.
 [[gnu::always_inline]] inline void digits_before(char* end, std::uint64_t x, int length) {
+  if (length <= 4) return store_head(end - length, four_digits(x) >> 8 * (4 - length), length);
   if (length <= 8) return store_tail(end, eight_digits(x), length);
+  if (length <= 16) {
+    const std::uint64_t high = x / hundred_million;
+    const std::uint64_t low = eight_digits(x - high * hundred_million);
+    std::memcpy(end - 8, &low, 8);
+    return store_tail(end - 8, eight_digits(high), length - 8);
+  }
   for (; x >= 100; x /= 100) {
     end -= 2;
     std::memcpy(end, &digit_pairs[2 * (x % 100)], 2);

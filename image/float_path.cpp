@@ -71,16 +71,20 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
 // last of them the sign: every exponent image has at least six characters
 // after them ("1.0E+1"), seven under Exp >= 3, so a store of 8 or 16
 // blanks from the start stays inside the image from n = 2 (Exp >= 3: from
-// n = 1) up to 16 blanks. The shape depends on Fore alone.
+// n = 1) up to 16 blanks. The shape depends on Fore alone. With n <= 0 a
+// sign is written first and kept for a negative value.
 [[gnu::always_inline]] inline char* exponent_lead(char* out, bool negative, layout l) {
   const int n = l.fore - 1;
   const int least = l.exp >= 3 ? 1 : 2;
   if (static_cast<unsigned>(n - least) <= static_cast<unsigned>(8 - least)) [[likely]] {
     std::memcpy(out, "        ", 8);
-  } else if (wide_fore(l)) {
-    long_blanks(out, n);
   } else if (n > 8 && n <= 16) {
     std::memcpy(out, "                ", 16);
+  } else if (wide_fore(l) || (n > 8 && n <= 64)) {
+    bounded_run(out, ' ', n);
+  } else if (n <= 0) {
+    *out = '-';
+    return out + (negative ? 1 : 0);
   } else {
     return blanks_and_sign(out, negative, n);
   }
@@ -106,22 +110,34 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
 // out + Fore after at least eight blanks, so its digits are sixteen, the
 // leading zeros turned into blanks and a sign, ending there, after blanks
 // as long as Fore alone sets: no branch on the data.
-[[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
-  const std::uint64_t integral = divide_by_power(u, l.frac);
-  const std::uint64_t fraction = u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)];
-  if (wide_fore(l) && integral < powers_of_ten[15]) {
-    char* const point = out + l.fore;
-    long_blanks(out, l.fore - 16);
-    justified_digits_before(point, integral, negative);
-    *point = '.';
-    return digits9(point + 1, fraction, l.frac);
-  }
+[[gnu::always_inline]] inline char* wide_fixed_image(char* out, std::uint64_t integral, std::uint64_t fraction,
+                                                     bool negative, layout l) {
+  char* const point = out + l.fore;
+  bounded_run(out, ' ', l.fore - 16);
+  justified_digits_before(point, integral, negative);
+  *point = '.';
+  return digits9(point + 1, fraction, l.frac);
+}
+
+// Elsewhere its digits follow blanks and the sign. A road's own class has
+// a Fore of at most 9, so at most eight blanks.
+template <bool short_class>
+[[gnu::always_inline]] inline char* narrow_fixed_image(char* out, std::uint64_t integral, std::uint64_t fraction,
+                                                       bool negative, layout l) {
   const auto length = static_cast<int>(decimal_length(integral));
-  out = blanks_and_sign(out, negative, l.fore - length);
+  out = short_class ? short_blanks_and_sign(out, negative, l.fore - length)
+                    : blanks_and_sign(out, negative, l.fore - length);
   char* const point = out + length;
   digits_before(point, integral, length);
   *point = '.';
   return digits9(point + 1, fraction, l.frac);
+}
+
+[[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
+  const std::uint64_t integral = divide_by_power(u, l.frac);
+  const std::uint64_t fraction = u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)];
+  if (wide_fore(l) && integral < powers_of_ten[15]) return wide_fixed_image(out, integral, fraction, negative, l);
+  return narrow_fixed_image<false>(out, integral, fraction, negative, l);
 }
 
 // The same out of line, for the general fixed road's products below 10^18,
@@ -140,7 +156,7 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
   constexpr char zeros[] = "0000000000000000";
   char* const point = out + l.fore;
   char* const end = point + 1 + l.frac;
-  long_blanks(out, l.fore);
+  bounded_run(out, ' ', l.fore);
   std::memcpy(point - 16, zeros, 16);
   std::memcpy(point - 16 - at_least_zero(c - 16), zeros, 16);
   std::memcpy(end - 8, zeros, 8);  // from point - 6 on, over what follows
@@ -158,7 +174,7 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
 [[gnu::always_inline]] inline char* wide_image_around_point(char* out, std::uint64_t u, int after,
                                                             bool negative, layout l) {
   char* const point = out + l.fore;
-  long_blanks(out, l.fore);
+  bounded_run(out, ' ', l.fore);
   char* const digits_end = point + after;
   eighteen_digits_before(digits_end, u);
   digits_end[-significant_digit_limit - 1] = sign_or_blank(negative);
@@ -262,15 +278,13 @@ constexpr real magnitude_of(std::uint64_t significand, image_request r) {
   return {static_cast<int>(r & exponent_mask) - exponent_bias, significand};
 }
 
-// The classes whose exponent image a road writes itself: Exp 3 and Aft
-// below 16 (one mask of the request), under a Fore below 16 or a wide
-// one. Their writer has no loop, so the road stays a leaf; every other
-// class goes to the writer out of line.
-constexpr image_request exp_and_aft_high = image_request{0xFF} << 32 | image_request{0xF0} << 24;
-constexpr image_request exp_three = image_request{3} << 32;
+// The classes whose exponent image a road writes itself: Exp 3 under Fore
+// 2 to 9, whose blanks are one store of eight (exponent_lead), or under a
+// wide Fore, a string's. Every other class goes to the writer out of line.
+constexpr bool narrow_fore(int fore) { return static_cast<unsigned>(fore - 2) <= 7u; }
 constexpr bool common_exponent_class(image_request r) {
   const int fore = fore_of(r);
-  return (r & exp_and_aft_high) == exp_three && (fore < 16 || wide_fore({fore, 0, 0}));
+  return exp_of(r) == 3 && (narrow_fore(fore) || wide_fore({fore, 0, 0}));
 }
 
 // Claim: for a value of the single binades (-126 to 127) and frac 1 to
@@ -335,8 +349,17 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
   if (u >= power_of_ten(frac + 1)) [[unlikely]]
     return full_image(significand, r, buffer, fill, full);
   if (!common_exponent_class(r)) return exponent_image_apart(buffer, fill, u, frac - k, r);
-  return static_cast<std::size_t>(
-      exponent_image(buffer + fill, u, frac - k, negative_of(r), {fore_of(r), frac, 3}) - buffer);
+  char* out = buffer + fill;
+  const int fore = fore_of(r);
+  if (narrow_fore(fore)) {
+    std::memcpy(out, "        ", 8);
+  } else {
+    bounded_run(out, ' ', fore - 1);
+  }
+  out += fore - 1;
+  out[-1] = sign_or_blank(negative_of(r));
+  out = mantissa(out, u, frac + 1);
+  return static_cast<std::size_t>(exponent_part(out, frac - k, 3) - buffer);
 }
 
 // The same from frac 13, where the word has too few places below the
@@ -404,9 +427,15 @@ std::size_t fixed_road(std::uint64_t significand, image_request r, char* buffer,
     return fixed_large(significand, r, buffer, fill, full);
   const std::uint64_t u = single_rounded(w, frac);
   const layout l = {fore_of(r), frac, 0};
-  if (l.fore >= 16 && !wide_fore(l))
-    return static_cast<std::size_t>(fixed_image_apart(buffer + fill, u, negative_of(r), l) - buffer);
-  return static_cast<std::size_t>(fixed_image_of(buffer + fill, u, negative_of(r), l) - buffer);
+  const std::uint64_t integral = divide_by_power(u, frac), fraction = u - integral * power_of_ten(frac);
+  char* const out = buffer + fill;
+  // The classes written here: a wide Fore, and a Fore of at most 9, whose
+  // blanks are then at most 8.
+  if (wide_fore(l) && integral < powers_of_ten[15])
+    return static_cast<std::size_t>(wide_fixed_image(out, integral, fraction, negative_of(r), l) - buffer);
+  if (l.fore > 9)
+    return static_cast<std::size_t>(fixed_image_apart(out, u, negative_of(r), l) - buffer);
+  return static_cast<std::size_t>(narrow_fixed_image<true>(out, integral, fraction, negative_of(r), l) - buffer);
 }
 
 using road = std::size_t (*)(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,

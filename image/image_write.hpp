@@ -64,11 +64,10 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
 constexpr int at_most(int a, int b) { return b + ((a - b) & ((a - b) >> 31)); }
 constexpr int at_least_zero(int x) { return x & ~(x >> 31); }
 
-/// n >= 8 copies of c as overlapping stores of 8 or 16 that stay inside
-/// the n: a long run costs a store per 16 characters, not one per
-/// character, and up to 64 the stores' shape depends only on whether n
-/// reaches 16. Inlined with c a constant, the 16 copies are one constant.
-inline void long_run(char* out, char c, int n) {
+/// n copies of c, n from 8 to 64, as overlapping stores of 8 or 16 that
+/// stay inside the n: their shape depends only on whether n reaches 16.
+/// Inlined with c a constant, the 16 copies are one constant.
+inline void bounded_run(char* out, char c, int n) {
   char block[16];
   std::memset(block, c, sizeof block);
   if (n < 16) {
@@ -76,13 +75,18 @@ inline void long_run(char* out, char c, int n) {
     std::memcpy(out + n - 8, block, 8);
     return;
   }
-  if (n <= 64) {
-    std::memcpy(out, block, 16);
-    std::memcpy(out + at_most(16, n - 16), block, 16);
-    std::memcpy(out + at_most(32, n - 16), block, 16);
-    std::memcpy(out + n - 16, block, 16);
-    return;
-  }
+  std::memcpy(out, block, 16);
+  std::memcpy(out + at_most(16, n - 16), block, 16);
+  std::memcpy(out + at_most(32, n - 16), block, 16);
+  std::memcpy(out + n - 16, block, 16);
+}
+
+/// n >= 8 copies of c the same way, and beyond 64 a store per 16
+/// characters, not one per character.
+inline void long_run(char* out, char c, int n) {
+  if (n <= 64) return bounded_run(out, c, n);
+  char block[16];
+  std::memset(block, c, sizeof block);
   for (int i = 0; i < n - 16; i += 16) {
     std::memcpy(out + i, block, 16);
     asm("" : "+r"(out));
@@ -136,6 +140,22 @@ inline char* blanks_and_sign(char* out, bool negative, int n) {
       std::memcpy(out, "        ", 8);
     } else {
       long_blanks(out, n);
+    }
+    out += n;
+    out[-1] = sign_or_blank(negative);
+    return out;
+  }
+  *out = '-';
+  return out + (negative ? 1 : 0);
+}
+
+/// The same for n of at most 8.
+inline char* short_blanks_and_sign(char* out, bool negative, int n) {
+  if (n > 0) {
+    if (n <= 4) {
+      std::memcpy(out, "    ", 4);
+    } else {
+      std::memcpy(out, "        ", 8);
     }
     out += n;
     out[-1] = sign_or_blank(negative);
