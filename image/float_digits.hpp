@@ -44,8 +44,36 @@ constexpr auto decimal_divisors = [] {
 
 constexpr std::uint64_t power_of_ten(int j) { return powers_of_ten[static_cast<std::size_t>(j)]; }
 
+// n digits of x below 10^n through a binary fraction: y / 2^57 is
+// x / 10^(n-1) plus less than x / 2^57, which is below 10^-(n-1) for n up
+// to 9, so every digit taken by multiplying the fraction by 100 (or 10)
+// is exact: one product per pair. For a short run this takes fewer
+// instructions than a word of eight digits.
+constexpr int fraction_bits = 57;
+constexpr std::uint64_t fraction_mask = (1ull << fraction_bits) - 1;
+
+constexpr auto digit_scales = [] {
+  std::array<std::uint64_t, 10> scales{};
+  for (int n = 1; n <= 9; ++n) {
+    const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(n - 1)];
+    scales[static_cast<std::size_t>(n)] = ((1ull << fraction_bits) + divisor - 1) / divisor;
+  }
+  return scales;
+}();
+
+// The digits after the first, from the fraction y that holds them.
+[[gnu::always_inline]] inline char* fraction_digits(char* out, std::uint64_t y, int count) {
+  for (int i = count >> 1; i > 0; --i, out += 2) {
+    y = (y & fraction_mask) * 100;
+    std::memcpy(out, &digit_pairs[2 * (y >> fraction_bits)], 2);
+  }
+  if ((count & 1) != 0) *out++ = static_cast<char>('0' + ((y & fraction_mask) * 10 >> fraction_bits));
+  return out;
+}
+
 /// Exactly n digits of x < 10^n, n from 1 to 9, leading zeros included:
-/// the digits of x x 10^(8 - n) lead the word.
+/// the digits of x x 10^(8 - n) lead the word (of four up to four
+/// digits).
 [[gnu::always_inline]] inline char* digits9(char* out, std::uint64_t x, int n) {
   if (n == 9) {
     const std::uint64_t first = x / hundred_million;
@@ -72,6 +100,19 @@ constexpr std::uint64_t power_of_ten(int j) { return powers_of_ten[static_cast<s
 /// digits the fraction's digits lead one word, of eight where they and the
 /// three fill it, else of four.
 [[gnu::always_inline]] inline char* mantissa(char* out, std::uint64_t u, int s) {
+  if (s >= 17) [[unlikely]] {
+    // The first digit or two, then the machine's sixteen.
+    const std::uint64_t top = u / powers_of_ten[16], low = u - top * powers_of_ten[16];
+    if (s == 17) {
+      out[0] = static_cast<char>('0' + top);
+    } else {
+      out[0] = digit_pairs[2 * top];
+      out[2] = digit_pairs[2 * top + 1];
+    }
+    out[1] = '.';
+    sixteen_digits_before(out + 1 + s, low);
+    return out + 1 + s;
+  }
   if (s > 9) [[unlikely]] {
     // The first digit, then s - 9 digits and a word of the last eight.
     const std::uint64_t rest = u % hundred_million, high = u / hundred_million;
@@ -85,7 +126,13 @@ constexpr std::uint64_t power_of_ten(int j) { return powers_of_ten[static_cast<s
   }
   // u x 10^(9 - s) has nine digits: the first, and a word of the rest.
   out[1] = '.';
-  if (s >= 6) {
+  if (s == 6 || s == 7) {
+    // Two or three pairs from a binary fraction: fewer instructions here.
+    const std::uint64_t y = u * digit_scales[static_cast<std::size_t>(s)];
+    out[0] = static_cast<char>('0' + (y >> fraction_bits));
+    return fraction_digits(out + 2, y, s - 1);
+  }
+  if (s >= 8) {
     const std::uint64_t nine = u * power_of_ten(9 - s);
     const std::uint64_t first = nine / hundred_million;
     const std::uint64_t word = eight_digits(nine - first * hundred_million);
