@@ -68,19 +68,20 @@ constexpr int wide_fore_least = 24, wide_fore_most = 64;
 constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore <= wide_fore_most; }
 
 // The n = Fore - 1 blanks before an exponent image's first digit, the
-// last of them the sign: every exponent image has at least six characters
-// after them ("1.0E+1"), seven under Exp >= 3, so a store of 8 or 16
-// blanks from the start stays inside the image from n = 2 (Exp >= 3: from
-// n = 1) up to 16 blanks. The shape depends on Fore alone. With n <= 0 a
-// sign is written first and kept for a negative value.
+// last of them the sign. Every exponent image has at least `after` = 6
+// characters after them ("1.0E+1"), 7 under Exp >= 3, so a store of 8 (or
+// 16) blanks from the start stays inside the image for n from 8 - after
+// (16 - after) to 8 (16); longer runs take bounded_run, whose stores stay
+// inside the n. The shape depends on the layout alone. With n <= 0 a sign
+// is written first and kept for a negative value.
 [[gnu::always_inline]] inline char* exponent_lead(char* out, bool negative, layout l) {
   const int n = l.fore - 1;
-  const int least = l.exp >= 3 ? 1 : 2;
-  if (static_cast<unsigned>(n - least) <= static_cast<unsigned>(8 - least)) [[likely]] {
+  const int after = l.exp >= 3 ? 7 : 6;
+  if (n >= 8 - after && n <= 8) [[likely]] {
     std::memcpy(out, "        ", 8);
-  } else if (n > 8 && n <= 16) {
+  } else if (n >= 16 - after && n <= 16) {
     std::memcpy(out, "                ", 16);
-  } else if (wide_fore(l) || (n > 8 && n <= 64)) {
+  } else if (n >= 8 && n <= 64) {
     bounded_run(out, ' ', n);
   } else if (n <= 0) {
     *out = '-';
@@ -110,8 +111,8 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
 // out + Fore after at least eight blanks, so its digits are sixteen, the
 // leading zeros turned into blanks and a sign, ending there, after blanks
 // as long as Fore alone sets: no branch on the data.
-[[gnu::always_inline]] inline char* wide_fixed_image(char* out, std::uint64_t integral, std::uint64_t fraction,
-                                                     bool negative, layout l) {
+[[gnu::always_inline]] inline char* wide_fixed_image(char* out, std::uint64_t integral,
+                                                     std::uint64_t fraction, bool negative, layout l) {
   char* const point = out + l.fore;
   bounded_run(out, ' ', l.fore - 16);
   justified_digits_before(point, integral, negative);
@@ -122,8 +123,8 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
 // Elsewhere its digits follow blanks and the sign. A road's own class has
 // a Fore of at most 9, so at most eight blanks.
 template <bool short_class>
-[[gnu::always_inline]] inline char* narrow_fixed_image(char* out, std::uint64_t integral, std::uint64_t fraction,
-                                                       bool negative, layout l) {
+[[gnu::always_inline]] inline char* narrow_fixed_image(char* out, std::uint64_t integral,
+                                                       std::uint64_t fraction, bool negative, layout l) {
   const auto length = static_cast<int>(decimal_length(integral));
   out = short_class ? short_blanks_and_sign(out, negative, l.fore - length)
                     : blanks_and_sign(out, negative, l.fore - length);
@@ -136,7 +137,8 @@ template <bool short_class>
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
   const std::uint64_t integral = divide_by_power(u, l.frac);
   const std::uint64_t fraction = u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)];
-  if (wide_fore(l) && integral < powers_of_ten[15]) return wide_fixed_image(out, integral, fraction, negative, l);
+  if (wide_fore(l) && integral < powers_of_ten[15])
+    return wide_fixed_image(out, integral, fraction, negative, l);
   return narrow_fixed_image<false>(out, integral, fraction, negative, l);
 }
 
@@ -317,8 +319,9 @@ static_assert(1 - (decimal_exponent_floor(highest_single_binade + 1)) >= lowest_
 
 // The exponent layout's general road: the coarse steps, then one product
 // or the search, as the full routine takes them.
-[[gnu::noinline]] std::size_t exponent_general(std::uint64_t significand, image_request r, char* buffer,
-                                               std::size_t fill, image_routine full) {
+[[gnu::noinline, gnu::cold]] std::size_t exponent_general(std::uint64_t significand, image_request r,
+                                                          char* buffer, std::size_t fill,
+                                                          image_routine full) {
   const int frac = layout_of(r).frac;
   const digits_of d = general_digits(magnitude_of(significand, r), frac + 1);
   if (d.u >= powers_of_ten[static_cast<std::size_t>(frac + 1)])
@@ -380,8 +383,8 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
 
 // The fixed layout's general road, for significands wider than a single's:
 // the full routine's steps (fixed_digits).
-[[gnu::noinline]] std::size_t fixed_general(std::uint64_t significand, image_request r, char* buffer,
-                                            std::size_t fill, image_routine full) {
+[[gnu::noinline, gnu::cold]] std::size_t fixed_general(std::uint64_t significand, image_request r,
+                                                       char* buffer, std::size_t fill, image_routine full) {
   const char* end = fixed_digits(buffer + fill, magnitude_of(significand, r), negative_of(r), layout_of(r));
   if (end == nullptr) [[unlikely]]
     return full_image(significand, r, buffer, fill, full);
@@ -433,9 +436,9 @@ std::size_t fixed_road(std::uint64_t significand, image_request r, char* buffer,
   // blanks are then at most 8.
   if (wide_fore(l) && integral < powers_of_ten[15])
     return static_cast<std::size_t>(wide_fixed_image(out, integral, fraction, negative_of(r), l) - buffer);
-  if (l.fore > 9)
-    return static_cast<std::size_t>(fixed_image_apart(out, u, negative_of(r), l) - buffer);
-  return static_cast<std::size_t>(narrow_fixed_image<true>(out, integral, fraction, negative_of(r), l) - buffer);
+  if (l.fore > 9) return static_cast<std::size_t>(fixed_image_apart(out, u, negative_of(r), l) - buffer);
+  return static_cast<std::size_t>(narrow_fixed_image<true>(out, integral, fraction, negative_of(r), l) -
+                                  buffer);
 }
 
 using road = std::size_t (*)(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,

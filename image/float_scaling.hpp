@@ -558,7 +558,7 @@ constexpr bool word_scaling(int k) { return k >= lowest_word_scaler && k <= high
 
 // The coarse steps, then the same product from where they end, or the
 // search where that is beyond the table.
-inline digits_of general_digits(real w, int s) {
+[[gnu::cold]] inline digits_of general_digits(real w, int s) {
   int scale = 0;
   coarse_steps(w, s, scale);
   if (const int k = s - 1 - decimal_exponent(w); direct_scaling(k)) {

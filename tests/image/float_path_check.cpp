@@ -1,9 +1,10 @@
 // Exhaustive check of the single-precision path: for every one of the 2^32
 // encodings (or every k-th) and every layout class the path serves, the
 // path's images (through its entries for the extended encoding and for
-// a single's own) against the full routine's on the x87 unit. Fore (eight
-// values from 0 to 64) and Exp (1 to 4 in the exponent layout) vary with
-// the encoding's low bits, so that every pair meets every kind of value.
+// a single's own) against the full routine's on the x87 unit, and that
+// the path writes nothing outside its image. Fore (sixteen values from 0
+// to 65) and Exp (1 to 4 in the exponent layout) vary with the encoding's
+// low bits, so that every pair meets every kind of value.
 // With --wide, n extended values with all 64 significand bits instead:
 // half at random in the served binades, half within 64 last places of a
 // power of ten or of a boundary where the half carries. With a stride,
@@ -15,6 +16,7 @@
 //   zeph-float-check --wide n [threads]
 // Exit status 1 on any difference.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -53,16 +55,36 @@ long double widened(std::uint32_t bits) {
   return f;
 }
 
+// The path writes its image and nothing else: it is built after `lead`
+// bytes of a buffer filled with a byte no image holds, and the bytes
+// before it and the `margin` after its end must still be that byte (a
+// store that strays lands within a word or two of the image).
+constexpr char untouched = '\x7f';
+constexpr std::size_t lead = 16, margin = 64, path_room = 256;
+static_assert(lead <= margin);
+constexpr auto untouched_run = [] {
+  std::array<char, margin> run{};
+  run.fill(untouched);
+  return run;
+}();
+
+bool only_the_image(const char* buffer, std::size_t begin, std::size_t end) {
+  return std::memcmp(buffer, untouched_run.data(), begin) == 0 &&
+         std::memcmp(buffer + end, untouched_run.data(), std::min(margin, path_room - end)) == 0;
+}
+
 // One encoding under one layout, through the path's entry for the
 // extended encoding and, for a single's own encoding, through its entry
 // for that too; prints the first few differences.
 void check_one(zeph::extended_bits x, std::uint32_t bits, bool single, layout l, tally& count,
                std::uint64_t& served, std::uint64_t& fallbacks) {
-  char fast[zeph::max_image_length], fast_single[zeph::max_image_length], full[zeph::max_image_length];
+  char fast[path_room], fast_single[path_room], full[zeph::max_image_length];
+  std::memset(fast, untouched, path_room);
+  std::memset(fast_single, untouched, path_room);
   const auto fore = static_cast<zeph::field>(zeph::testing::fore_of(bits));
   const auto aft = static_cast<zeph::field>(l.aft);
   const auto exp = static_cast<zeph::field>(l.exp == 0 ? 0 : 1 + static_cast<int>(bits & 3));
-  const std::size_t end = zeph::detail::float_path_only(x, fast, 0, fore, aft, exp);
+  const std::size_t end = zeph::detail::float_path_only(x, fast, lead, fore, aft, exp);
   const std::size_t end_single =
       single ? zeph::detail::float_path_single_only({bits}, fast_single, fore, aft, exp)
              : zeph::detail::not_served;
@@ -71,12 +93,20 @@ void check_one(zeph::extended_bits x, std::uint32_t bits, bool single, layout l,
   if (end != zeph::detail::not_served) ++served;
   const std::size_t length =
       zeph::detail::full_image_hardware(zeph::detail::long_double_of(x), full, 0, fore, aft, exp);
-  for (const auto& [at, text] : {std::pair{end, fast}, std::pair{end_single, fast_single}}) {
-    if (at == zeph::detail::not_served || (length == at && std::memcmp(text, full, length) == 0)) continue;
+  const struct {
+    std::size_t begin, end;
+    const char* buffer;
+  } images[] = {{lead, end, fast}, {0, end_single, fast_single}};
+  for (const auto& image : images) {
+    if (image.end == zeph::detail::not_served) continue;
+    const std::size_t at = image.end - image.begin;
+    const char* text = image.buffer + image.begin;
+    const bool inside = only_the_image(image.buffer, image.begin, image.end);
+    if (inside && length == at && std::memcmp(text, full, length) == 0) continue;
     if (count.differences++ < 20)
-      std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\" full \"%.*s\"\n", x.sign_exponent,
+      std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\"%s full \"%.*s\"\n", x.sign_exponent,
                   static_cast<unsigned long long>(x.significand), fore, aft, exp, static_cast<int>(at), text,
-                  static_cast<int>(length), full);
+                  inside ? "" : " (wrote outside its image)", static_cast<int>(length), full);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "float_path.hpp"
@@ -88,11 +89,12 @@ struct float_layout {
   int fore, aft, exp;
 };
 
-/// Fore from three of the encoding's low bits: no blanks, a few, and the
-/// wide Fores of right-justified strings, whose shapes differ.
+/// Fore from four of the encoding's low bits: no blanks, a few, the wide
+/// Fores of right-justified strings, and each side of every length where
+/// the writers' stores change shape.
 inline int fore_of(std::uint32_t bits) {
-  constexpr int fores[8] = {0, 1, 2, 3, 5, 24, 44, 64};
-  return fores[bits >> 2 & 7];
+  constexpr int fores[16] = {0, 1, 2, 3, 5, 24, 44, 64, 9, 10, 11, 17, 18, 23, 65, 4};
+  return fores[bits >> 2 & 15];
 }
 
 /// Every served layout, Fore and Exp chosen from the encoding's low bits.
@@ -104,14 +106,27 @@ inline std::vector<float_layout> float_layouts(std::uint32_t bits) {
   return layouts;
 }
 
-/// The fast path's image, or "" when it leaves the value to the full routine.
+/// What the helpers below give for an image that wrote outside itself.
+inline constexpr std::string_view wrote_outside = "(wrote outside its image)";
+
+/// Whether every byte of `text` but [begin, end) is still the fill byte.
+inline bool only_the_image(const std::string& text, std::size_t begin, std::size_t end) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((i < begin || i >= end) && text[i] != '\x7f') return false;
+  return true;
+}
+
+/// The fast path's image, or "" when it leaves the value to the full
+/// routine; built after 16 bytes of a filled buffer, so that a store
+/// before or past the image shows.
 inline std::string fast_image(extended_bits x, float_layout l) {
-  std::string text(max_image_length, '\0');
-  const std::size_t end = detail::float_path_only(x, text.data(), 0, static_cast<field>(l.fore),
+  constexpr std::size_t lead = 16;
+  std::string text(max_image_length, '\x7f');
+  const std::size_t end = detail::float_path_only(x, text.data(), lead, static_cast<field>(l.fore),
                                                   static_cast<field>(l.aft), static_cast<field>(l.exp));
   if (end == detail::not_served) return {};
-  text.resize(end);
-  return text;
+  if (!only_the_image(text, lead, end)) return std::string(wrote_outside);
+  return text.substr(lead, end - lead);
 }
 
 inline std::string fast_image(std::uint32_t bits, float_layout l) {
@@ -121,10 +136,11 @@ inline std::string fast_image(std::uint32_t bits, float_layout l) {
 /// The same through the path's entry for a single's own encoding, which
 /// takes no fill.
 inline std::string fast_single_image(std::uint32_t bits, float_layout l) {
-  std::string text(max_image_length, '\0');
+  std::string text(max_image_length, '\x7f');
   const std::size_t end = detail::float_path_single_only(
       {bits}, text.data(), static_cast<field>(l.fore), static_cast<field>(l.aft), static_cast<field>(l.exp));
   if (end == detail::not_served) return {};
+  if (!only_the_image(text, 0, end)) return std::string(wrote_outside);
   text.resize(end);
   return text;
 }
