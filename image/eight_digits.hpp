@@ -49,11 +49,13 @@ static_assert(quotient_exact(lane_by_hundred, lane_by_hundred_shift, 100, 10000)
 /// the n, and the length is a size class, not a loop.
 [[gnu::always_inline]] inline void store_head(char* to, std::uint64_t word, int n) {
   if (n >= 4) {
-    const auto first = static_cast<std::uint32_t>(word), last = static_cast<std::uint32_t>(word >> 8 * (n - 4));
+    const auto first = static_cast<std::uint32_t>(word),
+               last = static_cast<std::uint32_t>(word >> 8 * (n - 4));
     std::memcpy(to, &first, 4);
     std::memcpy(to + n - 4, &last, 4);
   } else if (n >= 2) {
-    const auto first = static_cast<std::uint16_t>(word), last = static_cast<std::uint16_t>(word >> 8 * (n - 2));
+    const auto first = static_cast<std::uint16_t>(word),
+               last = static_cast<std::uint16_t>(word >> 8 * (n - 2));
     std::memcpy(to, &first, 2);
     std::memcpy(to + n - 2, &last, 2);
   } else {
