@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "eight_digits.hpp"
+#include "float_digits.hpp"
 #include "float_samples.hpp"
 #include "sixteen_digits.hpp"
 
@@ -144,6 +146,75 @@ TEST(float_path, sixteen_digit_writer_gives_every_digit) {
       std::snprintf(expected, sizeof expected, "%16lld", (negative ? -1 : 1) * static_cast<long long>(v));
       if (negative && v == 0) expected[14] = '-';  // a negative value's image keeps its sign
       ASSERT_EQ(std::string_view(written, 16), std::string_view(expected, 16)) << v << " " << negative;
+    }
+  }
+}
+
+// The word writers against plain conversion: every value of four digits;
+// eight digits at every power of ten and its neighbours and on a stride
+// that varies every lane; and each run's stores, which must write exactly
+// its bytes: the bytes around them stay as they were.
+TEST(float_path, digit_words_give_every_digit_and_write_only_their_run) {
+  using namespace detail::integer_path;
+  char expected[24];
+  for (std::uint64_t v = 0; v < 10000; ++v) {
+    const std::uint64_t word = four_digits(v);
+    std::snprintf(expected, sizeof expected, "%04llu", static_cast<unsigned long long>(v));
+    ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(&word), 4), std::string_view(expected, 4)) << v;
+  }
+  std::vector<std::uint64_t> values = {12345678, 87654321, 11111111, 55555555, 99999999};
+  for (std::uint64_t p = 1; p < 100000000; p *= 10)
+    for (const std::uint64_t v : {p - 1, p, p + 1, 9 * p, 10 * p - 1}) values.push_back(v);
+  for (std::uint64_t v = 0; v < 100000000; v += 9973) values.push_back(v);
+  for (const std::uint64_t v : values) {
+    const std::uint64_t word = eight_digits(v);
+    std::snprintf(expected, sizeof expected, "%08llu", static_cast<unsigned long long>(v));
+    ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(&word), 8), std::string_view(expected, 8)) << v;
+  }
+  const std::uint64_t word = eight_digits(12345678);
+  for (int n = 1; n <= 8; ++n) {
+    SCOPED_TRACE(n);
+    char head[24], tail[24];
+    std::memset(head, '.', sizeof head);
+    std::memset(tail, '.', sizeof tail);
+    store_head(head + 8, word, n);
+    store_tail(tail + 8 + n, word, n);
+    const std::string dots(8, '.');
+    EXPECT_EQ(std::string_view(head, 16 + n), dots + std::string("12345678").substr(0, n) + dots);
+    EXPECT_EQ(std::string_view(tail, 16 + n), dots + std::string("12345678").substr(8 - n) + dots);
+  }
+}
+
+// The runs of n digits and the integral parts of every length, against
+// plain conversion, with the bytes around each run unchanged; a mantissa's
+// stores may reach three bytes past it, where the exponent follows.
+TEST(float_path, digit_runs_have_every_length) {
+  using namespace detail::integer_path;
+  for (int n = 1; n <= 18; ++n) {
+    SCOPED_TRACE(n);
+    for (const std::uint64_t v :
+         {std::uint64_t{0}, std::uint64_t{7}, detail::powers_of_ten[n] - 1, detail::powers_of_ten[n] / 3}) {
+      char out[48], expected[48];
+      std::memset(out, '.', sizeof out);
+      std::snprintf(expected, sizeof expected, "%0*llu", n, static_cast<unsigned long long>(v));
+      EXPECT_EQ(digits18(out + 8, v, n) - out, 8 + n);
+      EXPECT_EQ(std::string_view(out, 16 + n), std::string(8, '.') + expected + std::string(8, '.')) << v;
+      if (v == 0) continue;
+      // The same value as an integral part ending at out + 30.
+      std::memset(out, '.', sizeof out);
+      const int length = std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(v));
+      digits_before(out + 30, v, length);
+      EXPECT_EQ(std::string_view(out + 22 - length, 16 + length),
+                std::string(8, '.') + expected + std::string(8, '.'));
+      if (n < 2 || v < detail::powers_of_ten[n - 1]) continue;
+      // As a mantissa of n digits: the first, the point, the rest.
+      std::memset(out, '.', sizeof out);
+      EXPECT_EQ(mantissa(out + 8, v, n) - out, 9 + n);
+      EXPECT_EQ(std::string_view(out, 8), std::string(8, '.'));
+      EXPECT_EQ(
+          std::string_view(out + 8, n + 1),
+          std::string(1, expected[0]) + "." + std::string(expected + 1, static_cast<std::size_t>(n - 1)));
+      EXPECT_EQ(std::string_view(out + 12 + n, 8), std::string(8, '.'));
     }
   }
 }
