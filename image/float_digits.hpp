@@ -176,9 +176,17 @@ constexpr auto digit_scales = [] {
 }
 
 /// The `length` digits of x ending before `end`, length its decimal
-/// length: up to sixteen the last bytes of one word or two, else two at a
-/// time from the right.
+/// length: up to two as they are, up to sixteen the last bytes of one
+/// word or two, else two at a time from the right.
 [[gnu::always_inline]] inline void digits_before(char* end, std::uint64_t x, int length) {
+  if (length == 1) {
+    end[-1] = static_cast<char>('0' + x);
+    return;
+  }
+  if (length == 2) {
+    std::memcpy(end - 2, &digit_pairs[2 * x], 2);
+    return;
+  }
   if (length <= 4) return store_head(end - length, four_digits(x) >> 8 * (4 - length), length);
   if (length <= 8) return store_tail(end, eight_digits(x), length);
   if (length <= 16) {
