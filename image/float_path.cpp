@@ -1,9 +1,10 @@
-// The integer image path for the binades of the normal singles: two roads,
-// the exponent layout's (frac 1 to 17) and the fixed layout's (frac 1 to
-// 9), each taking its layout from the request word, entered with the
-// extended encoding or with a single's own widened to it; every way out
-// they do not serve is one jump to the full routine with the request
-// untouched.
+// The integer image path for the binades of the normal singles, entered
+// with the extended encoding or with a single's own widened to it: a road
+// per frac where its writer gains from the frac as a constant (the
+// exponent layout to frac 12, the fixed one to frac 9), one road for the
+// longer exponent mantissas, and writers out of line for the layouts the
+// roads do not write; every way out they do not serve is one jump to the
+// full routine with the request untouched.
 #include "float_path.hpp"
 
 #include <algorithm>
@@ -50,9 +51,13 @@ using namespace integer_path;
 //     number: adjust_scale(18) is one product by 10^(17 - D), and
 //     D + frac - 17 zeros follow the 18 digits. Wider significands take
 //     the general fixed road, which follows the full routine's steps.
-//  5. The image is written in a shape set by the layout, not by the value,
-//     inside the road, which is then a leaf; the general roads have their
-//     own writers out of line.
+//  5. The image is written in a shape set by the layout, not by the value:
+//     the common classes (Exp 3 under Fore 2 to 9 or a wide Fore; fixed
+//     under Fore up to 9 or a wide one) inside the road, which is then a
+//     leaf; the others, and the general roads' images, by the writers out
+//     of line, with the frac at run time. Digit runs are words of four or
+//     eight digits (eight_digits.hpp) stored in a shape set by the run's
+//     length, or pairs from a binary fraction where that is shorter.
 
 // Fore, frac_digits (Aft, or 1 for Aft 0) and Exp of one image.
 struct layout {
