@@ -1,4 +1,4 @@
-// The integer image path for the binades of the normal singles, entered
+// The integer image path for the binades of the singles, entered
 // with the extended encoding or with a single's own widened to it: a road
 // per frac where its writer gains from the frac as a constant (the
 // exponent layout to frac 12, the fixed one to frac 9), one road for the
@@ -26,9 +26,10 @@ using namespace integer_path;
 // The algorithm, step by step, with the rounding of the full routine that
 // each integer step reproduces (notation in float_scaling.hpp):
 //
-//  1. Serve: a normal value of binade -126 to 127 (integer bit set) under
-//     a layout class of the table; else the full routine (zeros,
-//     subnormals, specials, other binades and layouts). Aft 0 and 1 are
+//  1. Serve: a normal value of binade -142 to 127 (integer bit set), the
+//     binades of the singles from 2^-142, subnormal ones too, under a
+//     layout class of the table; else the full routine (zeros, subnormals
+//     of the extended format, specials, other binades and layouts). Aft 0 and 1 are
 //     one class: a finite image writes one digit after the point for both.
 //  2. Exponent layout, s = frac + 1 digits. D = floor(log10 w) exactly,
 //     from the binade table (decimal_exponent), and k = s - 1 - D. The
@@ -294,16 +295,15 @@ constexpr bool common_exponent_class(image_request r) {
   return exp_of(r) == 3 && (narrow_fore(fore) || wide_fore({fore, 0, 0}));
 }
 
-// Claim: for a value of the single binades (-126 to 127) and frac 1 to
+// Claim: for a value of the served binades (-142 to 127) and frac 1 to
 // 12, k = frac - D lies inside the word scalers' table, so the roads take
-// no test of it. Proof: D runs from floor(-126 log10 2) = -38 to
-// floor(128 log10 2) = 38 at most, so k from -37 to 50; checked below.
-constexpr int lowest_single_binade = 1 - single_bias, highest_single_binade = single_bias;
-static_assert(lowest_single_binade >= first_binade && highest_single_binade <= last_binade);
+// no test of it. Proof: D runs from floor(-142 log10 2) = -43 to
+// floor(128 log10 2) = 38 at most, so k from -37 to 55; checked below.
+// (Binade -143 would reach k = 56, whose 5^k needs 131 bits.)
 constexpr int high_word_frac_limit = 12;
-static_assert(1 - (decimal_exponent_floor(highest_single_binade + 1)) >= lowest_word_scaler &&
-                  high_word_frac_limit - decimal_exponent_floor(lowest_single_binade) <= highest_word_scaler,
-              "every single's k is a word scaler's");
+static_assert(1 - (decimal_exponent_floor(highest_served_binade + 1)) >= lowest_word_scaler &&
+                  high_word_frac_limit - decimal_exponent_floor(lowest_served_binade) <= highest_word_scaler,
+              "every served value's k is a word scaler's");
 
 // The full routine on the request. Every road has this signature, so that
 // its ways out are jumps with the registers as they came; the frame that
@@ -492,10 +492,12 @@ std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { ret
 
 }  // namespace
 
-// Step 1: the binades of the normal singles, with the integer bit.
+// Step 1: the binades of the singles from 2^-142, subnormal ones too,
+// with the integer bit.
 std::size_t float_path_request(std::uint64_t significand, image_request request, char* buffer,
                                std::size_t fill, image_routine full) {
-  constexpr unsigned lowest = exponent_bias + 1 - single_bias, binades = 2 * single_bias;
+  constexpr unsigned lowest = exponent_bias + lowest_served_binade,
+                     binades = highest_served_binade - lowest_served_binade + 1;
   const bool served =
       static_cast<unsigned>((request & exponent_mask) - lowest) < binades && (significand & integer_bit) != 0;
   if (!served) [[unlikely]]
@@ -505,13 +507,14 @@ std::size_t float_path_request(std::uint64_t significand, image_request request,
 
 // A normal single widens by shifts: its fraction goes to the top of the
 // significand under the integer bit, its field gains the difference of
-// the biases. Other singles go to the full routine widened as ever.
+// the biases. Other singles are widened as ever, and the subnormal ones,
+// normal in the extended format, are served from there.
 std::size_t float_path_single(single_encoding value, char* buffer, field fore, field aft, field exp,
                               image_routine full) {
   const std::uint32_t bits = value.bits;
   if (!normal_single(bits)) [[unlikely]] {
     const extended_bits x = to_extended_bits(std::bit_cast<float>(bits));
-    return full_image(x.significand, make_request(x.sign_exponent, fore, aft, exp), buffer, 0, full);
+    return float_path_request(x.significand, make_request(x.sign_exponent, fore, aft, exp), buffer, 0, full);
   }
   const std::uint64_t significand = integer_bit | std::uint64_t{bits} << (63 - single_fraction_bits);
   const auto sign_exponent = static_cast<std::uint16_t>((bits >> 16 & sign_bit) +

@@ -2,8 +2,9 @@
 // product, quotient and sum of the extended procedure is rounded to a
 // 64-bit significand, ties to even, exactly as the extended arithmetic
 // rounds it, so the digits, the scale and the bytes are the full
-// routine's. It serves every normal single, and the long doubles of the
-// same binades whatever their significand. Internal.
+// routine's. It serves every finite nonzero single from 2^-142, subnormal
+// ones too, and the long doubles of the same binades whatever their
+// significand. Internal.
 #pragma once
 
 #include <cstddef>
@@ -36,10 +37,11 @@ constexpr image_request make_request(std::uint16_t sign_exponent, field fore, fi
                                                  char* buffer, std::size_t fill, image_routine full);
 
 /// set_image_real on `value`: from the path when the value is normal with
-/// a binary exponent from -126 to 127 (the binades of the normal singles;
-/// any significand with its integer bit set) under a layout it serves,
+/// a binary exponent from -142 to 127 (the binades of the singles from
+/// 2^-142; any significand with its integer bit set) under a layout it serves,
 /// else `full` with the same arguments: for other values, zero,
-/// subnormals, specials, and a half that carries into a new digit.
+/// subnormals of the extended format, specials, and a half that carries
+/// into a new digit.
 inline std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore,
                                     field aft, field exp, image_routine full) {
   return float_path_request(value.significand, make_request(value.sign_exponent, fore, aft, exp), buffer,
@@ -55,7 +57,8 @@ struct single_encoding {
 /// set_image_real(to_extended_bits(value), buffer, 0, fore, aft, exp) for
 /// the single whose encoding is `value`, widened in integer code to the
 /// same roads. `full` gets the widened value where the path does not
-/// serve it: zeros, subnormals, specials, and a half that carries.
+/// serve it: zeros, subnormals below 2^-142, specials, and a half that
+/// carries.
 [[gnu::noinline]] std::size_t float_path_single(single_encoding value, char* buffer, field fore, field aft,
                                                 field exp, image_routine full);
 

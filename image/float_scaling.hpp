@@ -78,24 +78,40 @@ static_assert(estimate_exact());
 // of binade e reaches the power of ten 10^(estimate + 1) inside it, or
 // none.
 //
+// The binades the path serves: those of the singles from 2^-142, which
+// leaves only subnormal singles below it (binades -149 to -143, with at
+// most seven significant bits) to the full routine; the word scalers'
+// table ends where 5^k still has 128 bits (lowest_served_binade's claim
+// in float_path.cpp).
+constexpr int lowest_served_binade = -142, highest_served_binade = single_bias;
+
 // Claim: binades -160 to 170 hold every value whose decimal exponent the
-// path asks. Proof: the roads ask it of values of the single binades,
-// -126 to 127. The general exponent road asks it after the coarse steps:
+// path asks. Proof: the roads ask it of values of the served binades,
+// -142 to 127. The general exponent road asks it after the coarse steps:
 // scaling up they stop below P(s-1) <= 10^17 < 2^57, from a value of
-// binade -126 or more; scaling down they stop at P(s) >= 10 or more, from
+// binade -142 or more; scaling down they stop at P(s) >= 10 or more, from
 // one below 2^128. The general fixed road asks it of w x 10^frac, below
-// 2^128 x 10^9 < 2^158, and of binade -126 or more. The table's ends
-// cover -126 to 157; outside them the answer is -1000, which no road
+// 2^128 x 10^9 < 2^158, and of binade -142 or more. The table's ends
+// cover -142 to 157; outside them the answer is -1000, which no road
 // takes for a value of its range.
 constexpr int first_binade = -160, last_binade = 170;
 constexpr int ceil_log2_of_billion = 30;  // 10^9 < 2^30
-static_assert(first_binade <= 1 - single_bias && last_binade >= single_bias + ceil_log2_of_billion,
+static_assert(first_binade <= lowest_served_binade &&
+                  last_binade >= highest_served_binade + ceil_log2_of_billion,
               "the binade table covers every value whose decimal exponent is asked");
 
 constexpr wide power_of_five(int j) {
   wide five = 1;
   for (int i = 0; i < j; ++i) five *= 5;
   return five;
+}
+
+// The 128-bit powers of five every table here is built and checked from
+// are exact: none of the products wraps.
+constexpr bool fives_fit(int highest) {
+  for (int j = 1; j <= highest; ++j)
+    if (power_of_five(j - 1) > ~wide{0} / 5) return false;
+  return true;
 }
 
 // ceil(2^n / d) for a quotient below 2^128, by long division.
@@ -190,7 +206,8 @@ static_assert(near_power_margins_hold());
 // high_word_digits needs. Proof: truncating a value above 2^127 to its
 // upper 64 bits drops less than one of them, and the reciprocal rounded up
 // adds less than 2^-64 more; checked below for every entry.
-constexpr int lowest_scaler = -top_power, lowest_word_scaler = -40, highest_word_scaler = 50;
+constexpr int lowest_scaler = -top_power, lowest_word_scaler = -40, highest_word_scaler = 55;
+static_assert(fives_fit(highest_word_scaler) && fives_fit(-lowest_word_scaler), "5^k has 128 bits");
 
 struct scaler {
   std::uint64_t high, low;  // the significand, top bit set, in 128 bits
@@ -512,7 +529,7 @@ static_assert(make_power(significant_digit_limit).e - 63 <= -4, "a last place of
 //     so w.s x high differs from w.s x T by less than 2^64, one unit, and
 //     the dropped low word is less than one more: |word - X| < 2 units.
 //  2. t: |k| <= 22 takes no coarse step and t = rnd(X); 23 <= |k| <= 44
-//     one, 45 <= k <= 50 two (each coarse product leaves k - 22 to do,
+//     one, 45 <= k <= 55 two (each coarse product leaves k - 22 to do,
 //     each coarse quotient down to -40 leaves k + 22). Every rounding is
 //     within 2^-64 of its value, and 10^22 and the search's powers are
 //     exact, so |t - X| <= X ((1 + 2^-64)^n - 1) with n <= 3 roundings;

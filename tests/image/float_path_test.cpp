@@ -60,20 +60,24 @@ TEST(float_path, gives_the_full_routines_bytes_on_wide_significands) {
 }
 
 TEST(float_path, leaves_other_values_and_layouts_to_the_full_routine) {
-  const std::uint32_t single_valued[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x007FFFFFu,
-                                         0x7F800000u, 0xFF800000u, 0x7FC00000u};
+  // Zeros, specials, and the subnormals below 2^-142 (binades -149 to
+  // -143); from 2^-142 on the path serves subnormals too.
+  const std::uint32_t single_valued[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x0000007Fu,
+                                         0x8000007Fu, 0x7F800000u, 0xFF800000u, 0x7FC00000u};
   for (const std::uint32_t bits : single_valued) {
     SCOPED_TRACE(bits);
     EXPECT_EQ(testing::fast_image(bits, {2, 5, 3}), "");
   }
+  EXPECT_EQ(testing::fast_image(0x00000080u, {2, 5, 3}), " 1.79366E-43");
+  EXPECT_EQ(testing::fast_image(0x807FFFFFu, {2, 5, 3}), "-1.17549E-38");
   EXPECT_EQ(testing::fast_image(0x420BF2D7u, {2, 18, 3}), "");  // Aft beyond 17
   EXPECT_EQ(testing::fast_image(0x420BF2D7u, {2, 10, 0}), "");  // fixed Aft beyond 9
   // 9.9999 under Aft 2 carries into a new digit: the full routine's case.
   EXPECT_EQ(testing::fast_image(0x411FFF97u, {2, 2, 3}), "");
   EXPECT_EQ(testing::fast_image(0x420BF2D7u, {2, 5, 3}), " 3.49871E+01");
-  // Binades beyond those of the normal singles, and an unnormal.
+  // Binades beyond those served, and an unnormal.
   EXPECT_EQ(testing::fast_image(extended_bits{16383 + 128, 1ull << 63}, {2, 5, 3}), "");
-  EXPECT_EQ(testing::fast_image(extended_bits{16383 - 127, ~0ull}, {2, 5, 3}), "");
+  EXPECT_EQ(testing::fast_image(extended_bits{16383 - 143, ~0ull}, {2, 5, 3}), "");
   EXPECT_EQ(testing::fast_image(extended_bits{16383, 1ull << 62}, {2, 5, 3}), "");
 }
 
