@@ -71,6 +71,13 @@ function(zeph_target_settings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
   endif()
+  # Calls into shared libraries (the C library's stream locks on every
+  # operation of a threaded program) through the global offset table, not
+  # a jump table: one indirect call instead of a call and an indirect jump.
+  # A static link relaxes them to direct calls.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_compile_options(${target} PRIVATE -fno-plt)
+  endif()
   if(ZEPH_FAULT_TRANSLATION)
     target_link_libraries(${target} PRIVATE zeph_faults)
   endif()

@@ -118,13 +118,15 @@ void check_encoding(extended_bits bits) {
 
 // The layout and the encoding are checked before the file is locked (the
 // range of an argument comes first); then one hold of the lock for the
-// checks of the file, the placement, the bytes and the counters.
+// checks of the file, the placement, the bytes and the counters. The
+// widening, which cannot fail, comes after the lock is taken, so that the
+// value is not held across the call that takes it.
 template <class Target, class Item>
 void put_to_file(Target target, Item item, int fore, int aft, int exp, bool line = false) {
   const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
-  const extended_bits value = widened(item);
-  check_encoding<Item>(value);
+  check_encoding<Item>(widened(item));
   const file_lock lock(target);
+  const extended_bits value = widened(item);
   text_afcb* record = lock.record();
   check_write_status(record);
   if (put_in_place(record, value, f, a, e, line)) return;
