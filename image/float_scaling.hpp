@@ -106,14 +106,6 @@ constexpr wide power_of_five(int j) {
   return five;
 }
 
-// The 128-bit powers of five every table here is built and checked from
-// are exact: none of the products wraps.
-constexpr bool fives_fit(int highest) {
-  for (int j = 1; j <= highest; ++j)
-    if (power_of_five(j - 1) > ~wide{0} / 5) return false;
-  return true;
-}
-
 // ceil(2^n / d) for a quotient below 2^128, by long division.
 constexpr wide ceil_power_of_two_over(int n, wide d) {
   wide q = 0, r = 1;
@@ -207,7 +199,6 @@ static_assert(near_power_margins_hold());
 // upper 64 bits drops less than one of them, and the reciprocal rounded up
 // adds less than 2^-64 more; checked below for every entry.
 constexpr int lowest_scaler = -top_power, lowest_word_scaler = -40, highest_word_scaler = 55;
-static_assert(fives_fit(highest_word_scaler) && fives_fit(-lowest_word_scaler), "5^k has 128 bits");
 
 struct scaler {
   std::uint64_t high, low;  // the significand, top bit set, in 128 bits
@@ -219,6 +210,20 @@ constexpr int bit_length(wide x) {
   for (; x != 0; x >>= 1) ++length;
   return length;
 }
+
+// The 128-bit powers of five every table here is built and checked from
+// are exact: none of the products wraps. x times 5 is 4x + x, where 4x
+// fits below 2^128 when x has at most 126 bits, and the sum wraps exactly
+// when it falls below 4x.
+constexpr bool fives_fit(int highest) {
+  for (int j = 1; j <= highest; ++j) {
+    const wide x = power_of_five(j - 1);
+    if (bit_length(x) > 126 || (x << 2) + x < (x << 2)) return false;
+  }
+  return true;
+}
+static_assert(fives_fit(highest_word_scaler) && fives_fit(-lowest_word_scaler), "5^k has 128 bits");
+static_assert(!fives_fit(highest_word_scaler + 1), "the checker sees a product that wraps");
 
 constexpr scaler make_scaler(int k) {
   if (k >= 0 && k <= 27) return {make_power(k).s, 0, make_power(k).e};  // 5^27 < 2^64: exact
