@@ -455,26 +455,18 @@ using road = std::size_t (*)(std::uint64_t significand, image_request r, char* b
 constexpr int classes_per_form = exponent_aft_limit + 1;
 static_assert(fixed_aft_limit < exponent_aft_limit && high_word_aft_limit < exponent_aft_limit);
 
-template <int aft>
-constexpr road exponent_entry() {
-  if constexpr (aft <= high_word_aft_limit) {
-    return exponent_road<frac_of(aft)>;
-  } else {
-    return exponent_road_long;
-  }
-}
-
-template <int aft>
-constexpr road fixed_entry() {
-  if constexpr (aft <= fixed_aft_limit) {
-    return fixed_road<frac_of(aft)>;
-  } else {
-    return full_image;
-  }
+// The road of one Aft in one form: the frac's own up to its form's limit,
+// then the exponent form's run-time road or the full routine.
+template <int aft, bool fixed>
+constexpr road road_of() {
+  if constexpr (!fixed && aft <= high_word_aft_limit) return exponent_road<frac_of(aft)>;
+  if constexpr (!fixed) return exponent_road_long;
+  if constexpr (aft <= fixed_aft_limit) return fixed_road<frac_of(aft)>;
+  return full_image;
 }
 
 constexpr auto roads = []<int... aft>(std::integer_sequence<int, aft...>) {
-  return std::array<road, 2 * classes_per_form>{exponent_entry<aft>()..., fixed_entry<aft>()...};
+  return std::array<road, 2 * classes_per_form>{road_of<aft, false>()..., road_of<aft, true>()...};
 }
 (std::make_integer_sequence<int, classes_per_form>{});
 
