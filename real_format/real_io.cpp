@@ -116,24 +116,39 @@ void check_encoding(extended_bits bits) {
   }
 }
 
-// The layout and the encoding are checked before the file is locked (the
-// range of an argument comes first); then one hold of the lock for the
-// checks of the file, the placement, the bytes and the counters. The
-// widening, which cannot fail, comes after the lock is taken, so that the
-// value is not held across the call that takes it.
-template <class Target, class Item>
-void put_to_file(Target target, Item item, int fore, int aft, int exp, bool line = false) {
-  const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
-  check_encoding<Item>(widened(item));
-  const file_lock lock(target);
+// The item on a file whose lock the caller holds and which it has checked.
+// The widening, which cannot fail, comes after the lock is taken, so that
+// the value is not held across the call that takes it.
+template <class Item>
+[[gnu::always_inline]] inline void put_real_held(text_afcb* record, Item item, field f, field a, field e,
+                                                 bool line) {
   const extended_bits value = widened(item);
-  text_afcb* record = lock.record();
-  check_write_status(record);
   if (put_in_place(record, value, f, a, e, line)) return;
   if (e > 0) {
     put_through_buffer<longest_exponent_image>(record, value, f, a, e, line);
   } else {
     put_through_buffer<max_image_length>(record, value, f, a, e, line);
+  }
+}
+
+// The layout and the encoding are checked before the file (the range of an
+// argument comes first); then one hold of the lock for the placement, the
+// bytes and the counters. A file the caller names is checked before its
+// lock is taken: an open file's mode and stream never change, and one open
+// for writing has a stream, so its lock needs no test of it. The current
+// output is resolved and locked as one step, and checked under that lock.
+template <class Target, class Item>
+void put_to_file(Target target, Item item, int fore, int aft, int exp, bool line = false) {
+  const field f = checked(fore, "Fore"), a = checked(aft, "Aft"), e = checked(exp, "Exp");
+  check_encoding<Item>(widened(item));
+  if constexpr (std::is_same_v<Target, text_afcb*>) {
+    check_write_status(target);
+    const file_lock lock(target, checked_for_writing);
+    put_real_held(target, item, f, a, e, line);
+  } else {
+    const file_lock lock(target);
+    check_write_status(lock.record());
+    put_real_held(lock.record(), item, f, a, e, line);
   }
 }
 

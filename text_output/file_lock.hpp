@@ -27,6 +27,15 @@ class file_lock {
     if (stream_ != nullptr) take(file);
   }
 
+  /// Locks `file`, which the caller has checked to be open for writing:
+  /// such a file always has a stream, so there is nothing to test first.
+  /// Nothing while the process has one thread.
+  struct checked_tag {};
+  file_lock(text_afcb* file, checked_tag) noexcept
+      : record_(file), stream_(detail::single_threaded() ? nullptr : open_stream(file)) {
+    if (stream_ != nullptr) take(file);
+  }
+
   /// Resolves the current output and locks it; a null record when there is
   /// none (then the operation's check raises status_error).
   struct current_output_tag {};
@@ -50,11 +59,18 @@ class file_lock {
       stream_lock(file->stream);
   }
 
+  static std::FILE* open_stream(const text_afcb* file) noexcept {
+    std::FILE* stream = file->stream;
+    if (stream == nullptr) __builtin_unreachable();
+    return stream;
+  }
+
   text_afcb* record_;
   std::FILE* stream_ = nullptr;
 };
 
 inline constexpr file_lock::current_output_tag current_output_file{};
+inline constexpr file_lock::checked_tag checked_for_writing{};
 
 /// Called by close before it touches a file's stream, after the file has
 /// stopped being the current output: returns once no thread is between

@@ -11,6 +11,9 @@
 namespace zeph {
 
 /// Starts the library over `streams`; does nothing while a run is active.
+/// Raises use_error, with nothing started, when `streams.out` or
+/// `streams.err` is null (`streams.in` may be: standard input is never
+/// written).
 /// After a shutdown, also a failed one, it starts a new run: the standard
 /// files are set up anew, and files a failed shutdown left open stay open
 /// for the next one to close.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <zeph/library.hpp>
+#include <zeph/real_io.hpp>
 #include <zeph/text_io.hpp>
 
 #include "afcb.hpp"
@@ -235,6 +236,29 @@ TEST(shutdown_walk, start_up_again_after_a_failed_shutdown) {
   EXPECT_EQ(left_log.bytes, "l\n");
   EXPECT_TRUE(left_log.closed);
   EXPECT_EQ(logs.out.bytes, "out\n");
+}
+
+// A standard file for writing needs a stream; standard input, never
+// written, may have none. A refused start-up starts nothing, so that the
+// next one is a first run.
+TEST(start_up, refuses_no_stream_under_a_file_for_writing) {
+  standard_logs logs;
+  const standard_streams given = logs.streams();
+  for (const standard_streams streams :
+       {standard_streams{given.in, nullptr, given.err}, standard_streams{given.in, given.out, nullptr}}) {
+    SCOPED_TRACE(streams.out == nullptr ? "no output stream" : "no error stream");
+    expect_raises(failure_id::use_error, "no stream under standard output or standard error",
+                  [&] { library_start_up(streams); });
+    EXPECT_EQ(open_files(), nullptr);
+    EXPECT_EQ(current_output(), nullptr);
+  }
+  testing::library_session session({nullptr, given.out, given.err});
+  put(standard_output(), 2.5f, 2, 1, 0);
+  put_line(standard_error(), "e");
+  expect_raises(failure_id::mode_error, "s-fileio:189", [] { put(standard_input(), 1.0f, 2, 1, 0); });
+  shutdown();
+  EXPECT_EQ(logs.out.bytes, " 2.5\n");
+  EXPECT_EQ(logs.err.bytes, "e\n");
 }
 
 }  // namespace
