@@ -217,9 +217,31 @@ template <bool short_class>
   return end;
 }
 
-// The same image, inline where a wide form takes it: with the point among
-// the zeros (c >= 0) and room for the digits and a sign, or among the
-// digits.
+// The 18 digits of u (10^17 <= u < 10^18), c zeros, the point and frac
+// zeros, after the sign alone: an integral part of 18 + c digits, c from
+// 0 to 22, reaching Fore, so that no blank leads it. The stores are set by
+// c and frac: the zeros first, two runs of sixteen from the end back, the
+// earlier no further back than the digits' start (the zeros after the
+// digits are at most 32), then the point, then the digits over the start;
+// no branch on the data, and every store inside the image.
+[[gnu::always_inline]] inline char* whole_image(char* out, std::uint64_t u, int c, bool negative, layout l) {
+  constexpr char zeros[] = "0000000000000000";
+  constexpr int n = significant_digit_limit;
+  *out = '-';
+  char* const digits = out + (negative ? 1 : 0);
+  char* const end = digits + n + c + 1 + l.frac;
+  std::memcpy(end - 16, zeros, 16);
+  std::memcpy(digits + at_least_zero(n + c + 1 + l.frac - 32), zeros, 16);
+  end[-1 - l.frac] = '.';
+  eighteen_digits_before(digits + n, u);
+  return end;
+}
+
+// The same image, inline where a wide form takes it (with the point among
+// the zeros, c >= 0, and room for the digits and a sign, or among the
+// digits) or where no blank leads it and the point follows the digits;
+// c is at most 21 for every value of the served binades (below 2^128, so
+// D <= 38).
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative,
                                                    layout l) {
   const int c = z - l.frac;
@@ -228,6 +250,7 @@ template <bool short_class>
       return wide_image_with_zeros(out, u, c, negative, l);
     if (c < 0) return wide_image_around_point(out, u, -c, negative, l);
   }
+  if (c >= 0 && l.fore <= significant_digit_limit + c) return whole_image(out, u, c, negative, l);
   return narrow_image_with_zeros(out, u, z, negative, l);
 }
 

@@ -14,6 +14,9 @@
 //   zeph-float-check [threads [stride [offset]]]
 //   zeph-float-check --range first end [threads]   (encodings first to end - 1)
 //   zeph-float-check --wide n [threads]
+// Any of these may follow a first --fixed or --exponent, which keeps the
+// layout classes of that layout alone (a change to one road's writer is
+// then checked over every encoding in a fraction of the whole run).
 // Exit status 1 on any difference.
 #include <algorithm>
 #include <array>
@@ -38,10 +41,16 @@ struct layout {
   int exp;
 };
 
+enum class classes { all, fixed, exponent };
+
+classes chosen_classes = classes::all;
+
 std::vector<layout> served_layouts() {
   std::vector<layout> layouts;
-  for (int aft = 0; aft <= zeph::detail::exponent_aft_limit; ++aft) layouts.push_back({aft, 3});
-  for (int aft = 0; aft <= zeph::detail::fixed_aft_limit; ++aft) layouts.push_back({aft, 0});
+  if (chosen_classes != classes::fixed)
+    for (int aft = 0; aft <= zeph::detail::exponent_aft_limit; ++aft) layouts.push_back({aft, 3});
+  if (chosen_classes != classes::exponent)
+    for (int aft = 0; aft <= zeph::detail::fixed_aft_limit; ++aft) layouts.push_back({aft, 0});
   return layouts;
 }
 
@@ -166,6 +175,12 @@ int check_wide(std::uint64_t n, unsigned threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::string_view(argv[1]) == "--fixed" || std::string_view(argv[1]) == "--exponent")) {
+    chosen_classes = std::string_view(argv[1]) == "--fixed" ? classes::fixed : classes::exponent;
+    std::printf("%s layout classes only\n", argv[1] + 2);
+    --argc;
+    ++argv;
+  }
   if (argc > 2 && std::string_view(argv[1]) == "--wide")
     return check_wide(std::strtoull(argv[2], nullptr, 0),
                       argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 6);
@@ -176,7 +191,7 @@ int main(int argc, char** argv) {
   const unsigned threads = argc > at_threads ? static_cast<unsigned>(std::atoi(argv[at_threads])) : 6;
   const std::uint64_t stride = !range && argc > 2 ? std::strtoull(argv[2], nullptr, 0) : 1;
   if (threads == 0 || stride == 0) {
-    std::fputs("usage: zeph-float-check [threads [stride [offset]]]\n", stderr);
+    std::fputs("usage: zeph-float-check [--fixed | --exponent] [threads [stride [offset]]]\n", stderr);
     return 2;
   }
   const std::uint64_t offset = !range && argc > 3 ? std::strtoull(argv[3], nullptr, 0) % stride : 0;
