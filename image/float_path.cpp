@@ -273,12 +273,31 @@ bool single_significand(real w) { return w.s << (single_fraction_bits + 1) == 0;
 // (product + 2^(right - 1)) >> right. From right = 46 the product is below
 // 2^-1 by more than 2^-65, so the sum, rounded or not, is below 1 and the
 // result 0, which the shift clamped to 50 gives too.
+//
+// The two shifts by the binary shift e - 23 + frac: max(shift, 0) left,
+// min(max(-shift, 0), 50) right, from a table (two loads in place of a
+// chain of clamps). Its rows run from the lowest served binade under frac
+// 1 to 63; below 10^(18 - frac) the shift is at most 59 - 23 + 9.
+struct rounding_shifts {
+  std::uint8_t left, right;
+};
+constexpr int lowest_rounding_shift = lowest_served_binade - single_fraction_bits + 1,
+              highest_rounding_shift = 63;
+static_assert(59 - single_fraction_bits + fixed_aft_limit <= highest_rounding_shift);
+constexpr auto rounding_shift_table = [] {
+  std::array<rounding_shifts, highest_rounding_shift - lowest_rounding_shift + 1> table{};
+  for (int shift = lowest_rounding_shift; shift <= highest_rounding_shift; ++shift)
+    table[static_cast<std::size_t>(shift - lowest_rounding_shift)] = {
+        static_cast<std::uint8_t>(std::max(shift, 0)), static_cast<std::uint8_t>(std::min(std::max(-shift, 0), 50))};
+  return table;
+}();
+
 [[gnu::always_inline]] inline std::uint64_t single_rounded(real w, int frac) {
   const std::uint64_t product =
       (w.s >> (63 - single_fraction_bits)) * (powers_of_ten[static_cast<std::size_t>(frac)] >> frac);
-  const int shift = w.e - single_fraction_bits + frac;
-  const int left = at_least_zero(shift), right = 50 - at_least_zero(50 - at_least_zero(-shift));
-  return ((product << left) + ((1ull << right) >> 1)) >> right;
+  const rounding_shifts by =
+      rounding_shift_table[static_cast<std::size_t>(w.e - single_fraction_bits + frac - lowest_rounding_shift)];
+  return ((product << by.left) + ((1ull << by.right) >> 1)) >> by.right;
 }
 
 // One product by 10^frac; while it stays below 10^18 its rounded integral
