@@ -148,12 +148,6 @@ template <bool short_class>
   return narrow_fixed_image<false>(out, integral, fraction, negative, l);
 }
 
-// The same out of line, for the general fixed road's products below 10^18,
-// which a single's significand never reaches there (its own road takes them).
-[[gnu::noinline]] char* fixed_image_apart(char* out, std::uint64_t u, bool negative, layout l) {
-  return fixed_image_of(out, u, negative, l);
-}
-
 // The 18 digits of u, then c zeros before the point and frac after it,
 // under a wide Fore that holds them and a sign (c at most 32):
 // the point is at out + Fore whatever c is, so each part is stores at
@@ -300,23 +294,6 @@ constexpr auto rounding_shift_table = [] {
   return ((product << by.left) + ((1ull << by.right) >> 1)) >> by.right;
 }
 
-// One product by 10^frac; while it stays below 10^18 its rounded integral
-// part holds every digit, else 18 digits come by adjust and zeros follow
-// them.
-[[gnu::always_inline]] inline char* fixed_digits(char* out, real w, bool negative, layout l) {
-  const real limit = powers[significant_digit_limit];
-  int remaining = l.frac;
-  if (less(w, limit)) {
-    w = scaled(w, remaining);
-    remaining = 0;
-    if (less(w, limit)) return fixed_image_apart(out, round_half_any(w), negative, l);
-  }
-  const int k = significant_digit_limit - 1 - decimal_exponent(w);
-  const digits_of d = direct_scaling(k) ? direct_digits(w, k) : general_digits(w, significant_digit_limit);
-  if (d.u >= powers_of_ten[significant_digit_limit]) return nullptr;
-  return fixed_image_of(out, d.u, std::max(d.scale + remaining, 0), negative, l);
-}
-
 // The request's parts.
 constexpr int fore_of(image_request r) { return static_cast<int>(r >> 16 & 0xFF); }
 constexpr int aft_of(image_request r) { return static_cast<int>(r >> 24 & 0xFF); }
@@ -326,6 +303,34 @@ constexpr int frac_of(int aft) { return std::max(aft, 1); }
 constexpr layout layout_of(image_request r) { return {fore_of(r), frac_of(aft_of(r)), exp_of(r)}; }
 constexpr real magnitude_of(std::uint64_t significand, image_request r) {
   return {static_cast<int>(r & exponent_mask) - exponent_bias, significand};
+}
+
+// The fixed image of u below 10^18 out of line, its size returned, so that
+// a road's way here is a jump: the image of a Fore the road does not
+// write, and the general fixed road's products below 10^18.
+[[gnu::noinline]] std::size_t fixed_image_apart(char* buffer, std::size_t fill, std::uint64_t u,
+                                                image_request r) {
+  return static_cast<std::size_t>(fixed_image_of(buffer + fill, u, negative_of(r), layout_of(r)) - buffer);
+}
+
+// One product by 10^frac; while it stays below 10^18 its rounded integral
+// part holds every digit, else 18 digits come by adjust and zeros follow
+// them; not_served where they carry.
+[[gnu::always_inline]] inline std::size_t fixed_digits(char* buffer, std::size_t fill, real w,
+                                                       image_request r) {
+  const real limit = powers[significant_digit_limit];
+  const layout l = layout_of(r);
+  int remaining = l.frac;
+  if (less(w, limit)) {
+    w = scaled(w, remaining);
+    remaining = 0;
+    if (less(w, limit)) return fixed_image_apart(buffer, fill, round_half_any(w), r);
+  }
+  const int k = significant_digit_limit - 1 - decimal_exponent(w);
+  const digits_of d = direct_scaling(k) ? direct_digits(w, k) : general_digits(w, significant_digit_limit);
+  if (d.u >= powers_of_ten[significant_digit_limit]) return not_served;
+  char* const end = fixed_image_of(buffer + fill, d.u, std::max(d.scale + remaining, 0), negative_of(r), l);
+  return static_cast<std::size_t>(end - buffer);
 }
 
 // The classes whose exponent image a road writes itself: Exp 3 under Fore
@@ -432,10 +437,10 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
 // the full routine's steps (fixed_digits).
 [[gnu::noinline, gnu::cold]] std::size_t fixed_general(std::uint64_t significand, image_request r,
                                                        char* buffer, std::size_t fill, image_routine full) {
-  const char* end = fixed_digits(buffer + fill, magnitude_of(significand, r), negative_of(r), layout_of(r));
-  if (end == nullptr) [[unlikely]]
+  const std::size_t end = fixed_digits(buffer, fill, magnitude_of(significand, r), r);
+  if (end == not_served) [[unlikely]]
     return full_image(significand, r, buffer, fill, full);
-  return static_cast<std::size_t>(end - buffer);
+  return end;
 }
 
 // The fixed layout of a whole single, from 10^(18 - frac) on (step 4).
@@ -483,7 +488,7 @@ std::size_t fixed_road(std::uint64_t significand, image_request r, char* buffer,
   // blanks are then at most 8.
   if (wide_fore(l) && integral < powers_of_ten[15])
     return static_cast<std::size_t>(wide_fixed_image(out, integral, fraction, negative_of(r), l) - buffer);
-  if (l.fore > 9) return static_cast<std::size_t>(fixed_image_apart(out, u, negative_of(r), l) - buffer);
+  if (l.fore > 9) return fixed_image_apart(buffer, fill, u, r);
   return static_cast<std::size_t>(narrow_fixed_image<true>(out, integral, fraction, negative_of(r), l) -
                                   buffer);
 }
