@@ -86,6 +86,24 @@ constexpr auto digit_scales = [] {
   return out + n;
 }
 
+/// The point and exactly n digits of x < 10^n after it, n from 1 to 9:
+/// for 3 and 7 digits the point and the digits of x x 10 fill one word of
+/// four or eight bytes (its last digit, a zero, shifted out), one store.
+[[gnu::always_inline]] inline char* point_and_digits9(char* point, std::uint64_t x, int n) {
+  if (n == 3) {
+    const auto word = static_cast<std::uint32_t>(four_digits(x * 10) << 8 | '.');
+    std::memcpy(point, &word, 4);
+    return point + 4;
+  }
+  if (n == 7) {
+    const std::uint64_t word = eight_digits(x * 10) << 8 | '.';
+    std::memcpy(point, &word, 8);
+    return point + 8;
+  }
+  *point = '.';
+  return digits9(point + 1, x, n);
+}
+
 /// Exactly n digits of x < 10^n, n from 1 to 18: two runs of at most nine.
 [[gnu::always_inline]] inline char* digits18(char* out, std::uint64_t x, int n) {
   if (n <= 9) return digits9(out, x, n);

@@ -122,8 +122,7 @@ constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore 
   char* const point = out + l.fore;
   bounded_run(out, ' ', l.fore - 16);
   justified_digits_before(point, integral, negative);
-  *point = '.';
-  return digits9(point + 1, fraction, l.frac);
+  return point_and_digits9(point, fraction, l.frac);
 }
 
 // Elsewhere its digits follow blanks and the sign. A road's own class has
@@ -136,8 +135,7 @@ template <bool short_class>
                     : blanks_and_sign(out, negative, l.fore - length);
   char* const point = out + length;
   digits_before(point, integral, length);
-  *point = '.';
-  return digits9(point + 1, fraction, l.frac);
+  return point_and_digits9(point, fraction, l.frac);
 }
 
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
@@ -218,6 +216,10 @@ template <bool short_class>
 // earlier no further back than the digits' start (the zeros after the
 // digits are at most 32), then the point, then the digits over the start;
 // no branch on the data, and every store inside the image.
+static_assert(decimal_exponent_floor(highest_served_binade + 1) - (significant_digit_limit - 1) + 1 +
+                      fixed_aft_limit <=
+                  32,
+              "the zeros and the point after a whole single's 18 digits are at most 32");
 [[gnu::always_inline]] inline char* whole_image(char* out, std::uint64_t u, int c, bool negative, layout l) {
   constexpr char zeros[] = "0000000000000000";
   constexpr int n = significant_digit_limit;
@@ -282,15 +284,16 @@ constexpr auto rounding_shift_table = [] {
   std::array<rounding_shifts, highest_rounding_shift - lowest_rounding_shift + 1> table{};
   for (int shift = lowest_rounding_shift; shift <= highest_rounding_shift; ++shift)
     table[static_cast<std::size_t>(shift - lowest_rounding_shift)] = {
-        static_cast<std::uint8_t>(std::max(shift, 0)), static_cast<std::uint8_t>(std::min(std::max(-shift, 0), 50))};
+        static_cast<std::uint8_t>(std::max(shift, 0)),
+        static_cast<std::uint8_t>(std::min(std::max(-shift, 0), 50))};
   return table;
 }();
 
 [[gnu::always_inline]] inline std::uint64_t single_rounded(real w, int frac) {
   const std::uint64_t product =
       (w.s >> (63 - single_fraction_bits)) * (powers_of_ten[static_cast<std::size_t>(frac)] >> frac);
-  const rounding_shifts by =
-      rounding_shift_table[static_cast<std::size_t>(w.e - single_fraction_bits + frac - lowest_rounding_shift)];
+  const rounding_shifts by = rounding_shift_table[static_cast<std::size_t>(w.e - single_fraction_bits + frac -
+                                                                           lowest_rounding_shift)];
   return ((product << by.left) + ((1ull << by.right) >> 1)) >> by.right;
 }
 
@@ -455,16 +458,35 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
 // to the same rnd(w x 10^(17 - D)), one rounding (direct_digits' claim;
 // 17 - D runs from -21 to 8), and the zeros after the 18 digits are the
 // scale plus the places left, D + frac - 17, at least 1.
+//
+// A copy for the wide Fores and one for the others, so that each frame
+// holds one writer's registers; the narrow copy writes the images with
+// no blank before the digits and the point after them, and leaves the
+// others to the writer out of line by a jump.
+[[gnu::noinline]] std::size_t large_image_apart(char* buffer, std::size_t fill, std::uint64_t u, int zeros,
+                                                image_request r) {
+  return static_cast<std::size_t>(
+      narrow_image_with_zeros(buffer + fill, u, zeros, negative_of(r), layout_of(r)) - buffer);
+}
+
+template <bool wide>
 [[gnu::noinline]] std::size_t fixed_large(std::uint64_t significand, image_request r, char* buffer,
                                           std::size_t fill, image_routine full) {
   const real w = magnitude_of(significand, r);
   const layout l = layout_of(r);
-  const int decimal = decimal_exponent(w);
+  const int decimal = decimal_exponent_within(w);
   const digits_of d = direct_digits(w, significant_digit_limit - 1 - decimal);
   if (d.u >= powers_of_ten[significant_digit_limit]) [[unlikely]]
     return full_image(significand, r, buffer, fill, full);
-  const int zeros = decimal - (significant_digit_limit - 1) + l.frac;
-  return static_cast<std::size_t>(fixed_image_of(buffer + fill, d.u, zeros, negative_of(r), l) - buffer);
+  const int c = decimal - (significant_digit_limit - 1);
+  if constexpr (wide) {
+    return static_cast<std::size_t>(fixed_image_of(buffer + fill, d.u, c + l.frac, negative_of(r), l) -
+                                    buffer);
+  } else {
+    if (c < 0 || l.fore > significant_digit_limit + c)
+      return large_image_apart(buffer, fill, d.u, c + l.frac, r);
+    return static_cast<std::size_t>(whole_image(buffer + fill, d.u, c, negative_of(r), l) - buffer);
+  }
 }
 
 // The fixed layout's road for one frac, on a single's significand (step
@@ -479,7 +501,8 @@ std::size_t fixed_road(std::uint64_t significand, image_request r, char* buffer,
   if (!single_significand(w)) [[unlikely]]
     return fixed_general(significand, r, buffer, fill, full);
   if (!less(w, powers[significant_digit_limit - frac]))
-    return fixed_large(significand, r, buffer, fill, full);
+    return wide_fore({fore_of(r), 0, 0}) ? fixed_large<true>(significand, r, buffer, fill, full)
+                                         : fixed_large<false>(significand, r, buffer, fill, full);
   const std::uint64_t u = single_rounded(w, frac);
   const layout l = {fore_of(r), frac, 0};
   const std::uint64_t integral = divide_by_power(u, frac), fraction = u - integral * power_of_ten(frac);
