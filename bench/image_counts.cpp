@@ -2,7 +2,8 @@
 // n images of one case over fixed values; bench/callgrind_counts.sh runs it
 // for two n and divides the difference, so that set-up, start-up and the
 // value tables cancel. Values are log-uniform from 1e-12 to 1e32, both
-// signs, from a fixed seed; the loop is the same for every case.
+// signs, from a fixed seed; the loop is the same for every case, and the
+// case empty_loop measures it and the call without an image.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,9 @@ std::size_t image(float v, char* out, zeph::field fore, zeph::field aft, zeph::f
 }
 
 const image_case cases[] = {
+    // The loop and the call alone, with no image: callgrind_counts.sh takes
+    // its count from every other case's for the net figure.
+    {"empty_loop", [](float, char*) { return std::size_t{0}; }},
     {"float_image_2_5_3", [](float v, char* out) { return image(v, out, 2, 5, 3); }},
     {"float_image_2_3_0", [](float v, char* out) { return image(v, out, 2, 3, 0); }},
     {"float_image_2_12_3", [](float v, char* out) { return image(v, out, 2, 12, 3); }},
