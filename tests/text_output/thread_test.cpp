@@ -12,6 +12,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <span>
 #include <string>
@@ -295,7 +296,10 @@ TEST_F(threads, retiring_the_current_output_under_writers) {
 // A child forked while other threads are inside the library (each holding
 // a file's lock or the library's at some moment) uses the library at once:
 // without the fork handlers it waits for ever on a lock whose holder the
-// child does not have. A child that hangs is ended by its alarm.
+// child does not have. A child that hangs is ended by its alarm. The
+// child's own file is a plain temporary one: the address sanitizer's
+// wrapper of custom streams takes a lock of its own when a stream is made
+// or closed, which a fork can leave held by a thread the child lacks.
 TEST(fork_with_threads, the_child_uses_the_library) {
   testing::stream_log in, out, err;
   testing::library_session session{
@@ -322,13 +326,18 @@ TEST(fork_with_threads, the_child_uses_the_library) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::alarm(10);
-      testing::stream_log own;
-      text_file file = open_text_file(testing::recording_stream(own));
+      std::FILE* stream = std::tmpfile();
+      if (stream == nullptr) ::_exit(4);
+      text_file file = open_text_file(stream);
       put_line(file, "child");
+      std::array<char, 16> bytes{};
+      const bool written = std::fflush(stream) == 0 && std::fseek(stream, 0, SEEK_SET) == 0 &&
+                           std::fread(bytes.data(), 1, bytes.size(), stream) == 6 &&
+                           std::string_view(bytes.data(), 6) == "child\n";
       close(file);
       put_line(shared, 2.5f);
       put_line("child");
-      ::_exit(own.bytes == "child\n" ? 0 : 3);
+      ::_exit(written ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
