@@ -18,7 +18,6 @@
 #include "extended_format.hpp"
 #include "file_io.hpp"
 #include "file_lock.hpp"
-#include "float_path.hpp"
 #include "image_room.hpp"
 #include "image_write.hpp"
 #include "raise.hpp"
@@ -268,25 +267,18 @@ template <std::size_t room, class Value>
   std::copy_n(image.begin() + short_target, length, target.begin() + static_cast<std::ptrdiff_t>(blanks));
 }
 
-// The image at the start of `out`; a float goes as its own encoding, in
-// one register, to roads made for it.
-template <class Item>
-[[gnu::always_inline]] inline void image_at(char* out, Item item, field f, field a, field e) {
-  set_image_real(widened(item), out, 0, f, a, e);
-}
-[[gnu::always_inline]] inline void image_at(char* out, float item, field f, field a, field e) {
-  detail::set_image_single({std::bit_cast<std::uint32_t>(item)}, out, f, a, e);
-}
-
 template <std::size_t room, class Item>
 [[gnu::always_inline]] inline void put_into(std::span<char> target, Item item, field a, field e) {
   const int fore = justified_fore(item, target.size(), a, e);
   if (fore == 0) return put_through_copy<room>(target, item, a, e);
-  image_at(target.data(), item, static_cast<field>(fore), a, e);
+  set_image_real(widened(item), target.data(), 0, static_cast<field>(fore), a, e);
 }
 
-// A float goes as it comes, so that its road is decided from its own bits;
-// every other item is widened once, for both the Fore and the image.
+// A float goes as it comes, so that its Fore is decided from its own bits,
+// and is widened only for the image: past the Fore's test that it is
+// normal, its widening is a few shifts, and the extended entry takes the
+// request as one word where the single's entry packs it from three bytes.
+// Every other item is widened once, for both the Fore and the image.
 template <class Item>
 void put_to_string(std::span<char> target, Item item, int aft, int exp) {
   const field a = checked(aft, "Aft"), e = checked(exp, "Exp");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -258,6 +259,41 @@ TEST(put_to_string, every_length_up_to_past_the_short_copies) {
     const auto single = static_cast<float>(c.value);
     if (single == c.value) check(c, [&](std::span<char> target) { put(target, single, c.aft, c.exp); });
   }
+}
+
+// The float form decides its Fore from the single's own field and the
+// extended form from the widened one: over every field, both signs, the
+// ends of the significand and targets from too short to past the short
+// copies, the two give the same bytes or the same refusal.
+TEST(put_to_string, a_float_as_its_extended_encoding) {
+  const auto attempt = [](std::size_t length, const auto& item, int aft, int exp) {
+    std::string target(length, '#');
+    try {
+      put(std::span<char>(target), item, aft, exp);
+    } catch (const failure& f) {
+      return std::string("raised ") + f.what() + " on " + target;
+    }
+    return target;
+  };
+  int differences = 0, refusals = 0;
+  for (std::uint32_t field = 0; field < 256; ++field)
+    for (const std::uint32_t fraction : {0u, 1u, 0x7FFFFFu})
+      for (const std::uint32_t sign : {0u, 0x80000000u}) {
+        const auto single = std::bit_cast<float>(sign | field << 23 | fraction);
+        const extended_bits wide = to_extended_bits(single);
+        for (const int aft : {0, 3, 17, 40})
+          for (const int exp : {0, 1, 2, 3})
+            for (const std::size_t length : {6, 12, 48, 65, 130}) {
+              const std::string got = attempt(length, single, aft, exp),
+                                want = attempt(length, wide, aft, exp);
+              refusals += got.starts_with("raised");
+              if (got != want && ++differences <= 5)
+                ADD_FAILURE() << std::hex << (sign | field << 23 | fraction) << std::dec << " aft " << aft
+                              << " exp " << exp << " in " << length << ": " << got << " against " << want;
+            }
+      }
+  EXPECT_EQ(differences, 0);
+  EXPECT_GT(refusals, 0) << "the short targets are refused";
 }
 
 TEST(put_to_string, any_slice_of_a_string) {
