@@ -130,22 +130,11 @@ void check_encoding(zeph::extended_bits value, layout l) {
   }
 }
 
-// A single through its own entry and through its widening; a double
-// widened in integer code against the conversion to long double.
-void check_narrow(const std::uint8_t* data, layout l) {
-  std::uint32_t single_bits;
-  std::memcpy(&single_bits, data, sizeof single_bits);
-  const zeph::extended_bits single = zeph::to_extended_bits(std::bit_cast<float>(single_bits));
-  const road_image reference = software_image(single, l);
-  const road_image own([&](char* out) {
-    return zeph::detail::float_path_single_only({single_bits}, out, l.fore, l.aft, l.exp);
-  });
-  if (own.served()) check(own.text() == reference.text());
-  check_same(road_image([&](char* out) {
-               return zeph::detail::set_image_single({single_bits}, out, l.fore, l.aft, l.exp);
-             }),
-             reference);
-  double value;
+// A single and a double widened in integer code against their
+// conversions to long double.
+template <class Narrow>
+void check_widened(const std::uint8_t* data, layout l) {
+  Narrow value;
   std::memcpy(&value, data, sizeof value);
   check_same(road_image([&](char* out) {
                return zeph::set_image_real(zeph::to_extended_bits(value), out, 0, l.fore, l.aft, l.exp);
@@ -164,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&value.sign_exponent, data + 8, 2);
   const layout l{data[10], data[11], data[12]};
   check_encoding(value, l);
-  check_narrow(data, l);
+  check_widened<float>(data, l);
+  check_widened<double>(data, l);
   return 0;
 }

@@ -167,25 +167,36 @@ constexpr auto digit_scales = [] {
   return out + 1 + s;
 }
 
+/// "E", the sign and the two digits of each exponent from -99 to 99, one
+/// word each: under Exp 3 the exponent part is one load and one store.
+constexpr int exponent_word_limit = 99;
+constexpr auto exponent_words = [] {
+  std::array<std::uint32_t, 2 * exponent_word_limit + 1> words{};
+  for (int e = -exponent_word_limit; e <= exponent_word_limit; ++e) {
+    const auto magnitude = static_cast<std::uint32_t>(e < 0 ? -e : e);
+    const std::uint32_t sign = e < 0 ? '-' : '+';
+    words[static_cast<std::size_t>(e + exponent_word_limit)] =
+        'E' | sign << 8 | ('0' + magnitude / 10) << 16 | ('0' + magnitude % 10) << 24;
+  }
+  return words;
+}();
+static_assert(exponent_words[0] == ('E' | '-' << 8 | '9' << 16 | '9' << 24) &&
+              exponent_words[exponent_word_limit + 7] == ('E' | '+' << 8 | '0' << 16 | '7' << 24));
+
 /// "E", the sign and the digits of an exponent below 100 in magnitude, as
 /// every exponent of the range is (about 10^-38 to 10^38): with Exp >= 3
-/// always two digits after Exp - 3 zeros, and under Exp 3 one word of
-/// four bytes.
+/// always two digits after Exp - 3 zeros, and under Exp 3 one word.
 [[gnu::always_inline]] inline char* exponent_part(char* out, int value, int exp) {
-  const auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
-  const auto sign = static_cast<std::uint32_t>('+' + (value < 0 ? 2 : 0));
-  std::uint16_t pair;
-  std::memcpy(&pair, &digit_pairs[2 * magnitude], 2);
   if (exp == 3) {
-    const std::uint32_t word = 'E' | sign << 8 | std::uint32_t{pair} << 16;
-    std::memcpy(out, &word, 4);
+    std::memcpy(out, &exponent_words[static_cast<std::size_t>(value + exponent_word_limit)], 4);
     return out + 4;
   }
+  const auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
   *out++ = 'E';
-  *out++ = static_cast<char>(sign);
+  *out++ = static_cast<char>('+' + (value < 0 ? 2 : 0));
   if (exp >= 3) {
     out = repeat(out, '0', exp - 3);
-    std::memcpy(out, &pair, 2);
+    std::memcpy(out, &digit_pairs[2 * magnitude], 2);
     return out + 2;
   }
   if (magnitude >= 10) *out++ = digit_pairs[2 * magnitude];

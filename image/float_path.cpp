@@ -1,7 +1,7 @@
-// The integer image path for the binades of the singles, entered
-// with the extended encoding or with a single's own widened to it: a road
-// per frac where its writer gains from the frac as a constant (the
-// exponent layout to frac 12, the fixed one to frac 9), one road for the
+// The integer image path for the binades of the singles, entered with
+// the extended encoding: a road per frac where its writer gains from the
+// frac as a constant (the exponent layout to frac 12, the fixed one to
+// frac 9), one road for the
 // longer exponent mantissas, and writers out of line for the layouts the
 // roads do not write; every way out they do not serve is one jump to the
 // full routine with the request untouched.
@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -233,6 +232,10 @@ static_assert(decimal_exponent_floor(highest_served_binade + 1) - (significant_d
   return end;
 }
 
+// Whether whole_image writes the image of 18 digits and c zeros before
+// the point: the point after the zeros, and no blank before the digits.
+constexpr bool whole_image_serves(int c, layout l) { return c >= 0 && l.fore <= significant_digit_limit + c; }
+
 // The same image, inline where a wide form takes it (with the point among
 // the zeros, c >= 0, and room for the digits and a sign, or among the
 // digits) or where no blank leads it and the point follows the digits;
@@ -246,7 +249,7 @@ static_assert(decimal_exponent_floor(highest_served_binade + 1) - (significant_d
       return wide_image_with_zeros(out, u, c, negative, l);
     if (c < 0) return wide_image_around_point(out, u, -c, negative, l);
   }
-  if (c >= 0 && l.fore <= significant_digit_limit + c) return whole_image(out, u, c, negative, l);
+  if (whole_image_serves(c, l)) return whole_image(out, u, c, negative, l);
   return narrow_image_with_zeros(out, u, z, negative, l);
 }
 
@@ -483,8 +486,7 @@ template <bool wide>
     return static_cast<std::size_t>(fixed_image_of(buffer + fill, d.u, c + l.frac, negative_of(r), l) -
                                     buffer);
   } else {
-    if (c < 0 || l.fore > significant_digit_limit + c)
-      return large_image_apart(buffer, fill, d.u, c + l.frac, r);
+    if (!whole_image_serves(c, l)) return large_image_apart(buffer, fill, d.u, c + l.frac, r);
     return static_cast<std::size_t>(whole_image(buffer + fill, d.u, c, negative_of(r), l) - buffer);
   }
 }
@@ -567,31 +569,9 @@ std::size_t float_path_request(std::uint64_t significand, image_request request,
   return route(significand, request, buffer, fill, full);
 }
 
-// A normal single widens by shifts: its fraction goes to the top of the
-// significand under the integer bit, its field gains the difference of
-// the biases. Other singles are widened as ever, and the subnormal ones,
-// normal in the extended format, are served from there.
-std::size_t float_path_single(single_encoding value, char* buffer, field fore, field aft, field exp,
-                              image_routine full) {
-  const std::uint32_t bits = value.bits;
-  if (!normal_single(bits)) [[unlikely]] {
-    const extended_bits x = to_extended_bits(std::bit_cast<float>(bits));
-    return float_path_request(x.significand, make_request(x.sign_exponent, fore, aft, exp), buffer, 0, full);
-  }
-  const std::uint64_t significand = integer_bit | std::uint64_t{bits} << (63 - single_fraction_bits);
-  const auto sign_exponent = static_cast<std::uint16_t>((bits >> 16 & sign_bit) +
-                                                        (bits >> single_fraction_bits & single_field_mask) +
-                                                        (exponent_bias - single_bias));
-  return route(significand, make_request(sign_exponent, fore, aft, exp), buffer, 0, full);
-}
-
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                             field exp) {
   return float_path_image(value, buffer, fill, fore, aft, exp, refuse);
-}
-
-std::size_t float_path_single_only(single_encoding value, char* buffer, field fore, field aft, field exp) {
-  return float_path_single(value, buffer, fore, aft, exp, refuse);
 }
 
 }  // namespace zeph::detail

@@ -48,23 +48,6 @@ inline std::size_t float_path_image(extended_bits value, char* buffer, std::size
                             fill, full);
 }
 
-/// A single-precision value's own encoding, as the string forms pass it:
-/// one register, where the extended encoding takes two.
-struct single_encoding {
-  std::uint32_t bits;
-};
-
-/// set_image_real(to_extended_bits(value), buffer, 0, fore, aft, exp) for
-/// the single whose encoding is `value`, widened in integer code to the
-/// same roads. `full` gets the widened value where the path does not
-/// serve it: zeros, subnormals below 2^-142, specials, and a half that
-/// carries.
-[[gnu::noinline]] std::size_t float_path_single(single_encoding value, char* buffer, field fore, field aft,
-                                                field exp, image_routine full);
-
-/// float_path_single with the build's full routine, for the string forms.
-std::size_t set_image_single(single_encoding value, char* buffer, field fore, field aft, field exp);
-
 /// What float_path_only gives for a value the path leaves to the full
 /// routine.
 inline constexpr std::size_t not_served = ~std::size_t{0};
@@ -73,8 +56,5 @@ inline constexpr std::size_t not_served = ~std::size_t{0};
 /// the image's end as above, or not_served with nothing written.
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                             field exp);
-
-/// The same for float_path_single.
-std::size_t float_path_single_only(single_encoding value, char* buffer, field fore, field aft, field exp);
 
 }  // namespace zeph::detail

@@ -86,8 +86,4 @@ std::size_t set_image_real(extended_bits value, char* buffer, std::size_t fill, 
   return detail::float_path_image(value, buffer, fill, fore, aft, exp, detail::full_image_software_encoding);
 }
 
-std::size_t detail::set_image_single(single_encoding value, char* buffer, field fore, field aft, field exp) {
-  return float_path_single(value, buffer, fore, aft, exp, full_image_software_encoding);
-}
-
 }  // namespace zeph

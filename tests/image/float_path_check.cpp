@@ -1,7 +1,6 @@
 // Exhaustive check of the single-precision path: for every one of the 2^32
 // encodings (or every k-th) and every layout class the path serves, the
-// path's images (through its entries for the extended encoding and for
-// a single's own) against the full routine's on the x87 unit, and that
+// path's images against the full routine's on the x87 unit, and that
 // the path writes nothing outside its image. Fore (sixteen values from 0
 // to 65) and Exp (1 to 4 in the exponent layout) vary with the encoding's
 // low bits, so that every pair meets every kind of value.
@@ -82,41 +81,31 @@ bool only_the_image(const char* buffer, std::size_t begin, std::size_t end) {
          std::memcmp(buffer + end, untouched_run.data(), std::min(margin, path_room - end)) == 0;
 }
 
-// One encoding under one layout, through the path's entry for the
-// extended encoding and, for a single's own encoding, through its entry
-// for that too; prints the first few differences.
-void check_one(zeph::extended_bits x, std::uint32_t bits, bool single, layout l, tally& count,
-               std::uint64_t& served, std::uint64_t& fallbacks) {
-  char fast[path_room], fast_single[path_room], full[zeph::max_image_length];
+// One encoding under one layout, its Fore and Exp chosen by `bits`;
+// prints the first few differences.
+void check_one(zeph::extended_bits x, std::uint32_t bits, layout l, tally& count, std::uint64_t& served,
+               std::uint64_t& fallbacks) {
+  char fast[path_room], full[zeph::max_image_length];
   std::memset(fast, untouched, path_room);
-  std::memset(fast_single, untouched, path_room);
   const auto fore = static_cast<zeph::field>(zeph::testing::fore_of(bits));
   const auto aft = static_cast<zeph::field>(l.aft);
   const auto exp = static_cast<zeph::field>(l.exp == 0 ? 0 : 1 + static_cast<int>(bits & 3));
   const std::size_t end = zeph::detail::float_path_only(x, fast, lead, fore, aft, exp);
-  const std::size_t end_single =
-      single ? zeph::detail::float_path_single_only({bits}, fast_single, fore, aft, exp)
-             : zeph::detail::not_served;
-  if (end == zeph::detail::not_served) ++fallbacks;
-  if (end == zeph::detail::not_served && end_single == zeph::detail::not_served) return;
-  if (end != zeph::detail::not_served) ++served;
+  if (end == zeph::detail::not_served) {
+    ++fallbacks;
+    return;
+  }
+  ++served;
   const std::size_t length =
       zeph::detail::full_image_hardware(zeph::detail::long_double_of(x), full, 0, fore, aft, exp);
-  const struct {
-    std::size_t begin, end;
-    const char* buffer;
-  } images[] = {{lead, end, fast}, {0, end_single, fast_single}};
-  for (const auto& image : images) {
-    if (image.end == zeph::detail::not_served) continue;
-    const std::size_t at = image.end - image.begin;
-    const char* text = image.buffer + image.begin;
-    const bool inside = only_the_image(image.buffer, image.begin, image.end);
-    if (inside && length == at && std::memcmp(text, full, length) == 0) continue;
-    if (count.differences++ < 20)
-      std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\"%s full \"%.*s\"\n", x.sign_exponent,
-                  static_cast<unsigned long long>(x.significand), fore, aft, exp, static_cast<int>(at), text,
-                  inside ? "" : " (wrote outside its image)", static_cast<int>(length), full);
-  }
+  const std::size_t at = end - lead;
+  const char* text = fast + lead;
+  const bool inside = only_the_image(fast, lead, end);
+  if (inside && length == at && std::memcmp(text, full, length) == 0) return;
+  if (count.differences++ < 20)
+    std::printf("%04X %016llX fore %d aft %d exp %d: fast \"%.*s\"%s full \"%.*s\"\n", x.sign_exponent,
+                static_cast<unsigned long long>(x.significand), fore, aft, exp, static_cast<int>(at), text,
+                inside ? "" : " (wrote outside its image)", static_cast<int>(length), full);
 }
 
 void check_range(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
@@ -125,7 +114,7 @@ void check_range(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
   for (std::uint64_t bits = begin; bits < end; bits += stride)
     for (const layout l : layouts) {
       const auto single = static_cast<std::uint32_t>(bits);
-      check_one(zeph::to_extended_bits(widened(single)), single, true, l, count, served, fallbacks);
+      check_one(zeph::to_extended_bits(widened(single)), single, l, count, served, fallbacks);
     }
   count.served += served;
   count.fallbacks += fallbacks;
@@ -158,7 +147,7 @@ int check_wide(std::uint64_t n, unsigned threads) {
       for (std::uint64_t i = t; i < n; i += threads) {
         const zeph::extended_bits x = wide_value(i, centres);
         for (const layout l : layouts)
-          check_one(x, static_cast<std::uint32_t>(x.significand >> 11), false, l, count, served, fallbacks);
+          check_one(x, static_cast<std::uint32_t>(x.significand >> 11), l, count, served, fallbacks);
       }
       count.served += served;
       count.fallbacks += fallbacks;

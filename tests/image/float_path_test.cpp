@@ -27,9 +27,6 @@ TEST(float_path, gives_the_full_routines_bytes_on_the_samples) {
   for (const std::uint32_t bits : testing::float_samples(1u << 19 | 7)) {
     for (const auto l : testing::float_layouts(bits)) {
       const std::string fast = testing::fast_image(bits, l);
-      // Both entries serve the same values, the single's own one with the
-      // same bytes.
-      ASSERT_EQ(testing::fast_single_image(bits, l), fast) << std::hex << "bits 0x" << bits;
       if (fast.empty()) {
         ++fallbacks;
         continue;

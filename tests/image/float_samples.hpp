@@ -133,16 +133,4 @@ inline std::string fast_image(std::uint32_t bits, float_layout l) {
   return fast_image(to_extended_bits(std::bit_cast<float>(bits)), l);
 }
 
-/// The same through the path's entry for a single's own encoding, which
-/// takes no fill.
-inline std::string fast_single_image(std::uint32_t bits, float_layout l) {
-  std::string text(max_image_length, '\x7f');
-  const std::size_t end = detail::float_path_single_only(
-      {bits}, text.data(), static_cast<field>(l.fore), static_cast<field>(l.aft), static_cast<field>(l.exp));
-  if (end == detail::not_served) return {};
-  if (!only_the_image(text, 0, end)) return std::string(wrote_outside);
-  text.resize(end);
-  return text;
-}
-
 }  // namespace zeph::testing
