@@ -64,10 +64,11 @@ constexpr extended_bits widen_binary(Bits bits) {
   const auto sign = static_cast<std::uint16_t>(bits >> (exponent_bits + fraction_bits) != 0 ? sign_bit : 0);
   const int field = static_cast<int>(bits >> fraction_bits) & field_mask;
   const std::uint64_t fraction = bits & ((Bits{1} << fraction_bits) - 1);
+  // Normal values first, by one test of the field's range.
+  if (static_cast<unsigned>(field - 1) < field_mask - 1u)
+    return {static_cast<std::uint16_t>(sign | (field + bias_change)), integer_bit | fraction << align};
   if (field == field_mask)
     return {static_cast<std::uint16_t>(sign | infinite), integer_bit | fraction << align};
-  if (field != 0)
-    return {static_cast<std::uint16_t>(sign | (field + bias_change)), integer_bit | fraction << align};
   if (fraction == 0) return {sign, 0};
   // A subnormal is fraction x 2^(1 - bias - fraction_bits); shifted up by
   // `shift` its top bit is the integer bit.
