@@ -241,12 +241,18 @@ constexpr bool whole_image_serves(int c, layout l) { return c >= 0 && l.fore <= 
 // digits) or where no blank leads it and the point follows the digits;
 // c is at most 21 for every value of the served binades (below 2^128, so
 // D <= 38).
+//
+// Whether wide_image_with_zeros writes it: a wide Fore that holds the 18
+// digits, the c zeros and a sign.
+constexpr bool wide_zeros_serve(int c, layout l) {
+  return c >= 0 && c <= 32 && c < l.fore - significant_digit_limit;
+}
+
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative,
                                                    layout l) {
   const int c = z - l.frac;
   if (wide_fore(l)) {
-    if (c >= 0 && c <= 32 && c < l.fore - significant_digit_limit)
-      return wide_image_with_zeros(out, u, c, negative, l);
+    if (wide_zeros_serve(c, l)) return wide_image_with_zeros(out, u, c, negative, l);
     if (c < 0) return wide_image_around_point(out, u, -c, negative, l);
   }
   if (whole_image_serves(c, l)) return whole_image(out, u, c, negative, l);
@@ -482,13 +488,15 @@ template <bool wide>
   if (d.u >= powers_of_ten[significant_digit_limit]) [[unlikely]]
     return full_image(significand, r, buffer, fill, full);
   const int c = decimal - (significant_digit_limit - 1);
+  char* const out = buffer + fill;
   if constexpr (wide) {
-    return static_cast<std::size_t>(fixed_image_of(buffer + fill, d.u, c + l.frac, negative_of(r), l) -
-                                    buffer);
-  } else {
-    if (!whole_image_serves(c, l)) return large_image_apart(buffer, fill, d.u, c + l.frac, r);
-    return static_cast<std::size_t>(whole_image(buffer + fill, d.u, c, negative_of(r), l) - buffer);
+    if (wide_zeros_serve(c, l))
+      return static_cast<std::size_t>(wide_image_with_zeros(out, d.u, c, negative_of(r), l) - buffer);
+    if (c < 0)
+      return static_cast<std::size_t>(wide_image_around_point(out, d.u, -c, negative_of(r), l) - buffer);
   }
+  if (!whole_image_serves(c, l)) return large_image_apart(buffer, fill, d.u, c + l.frac, r);
+  return static_cast<std::size_t>(whole_image(out, d.u, c, negative_of(r), l) - buffer);
 }
 
 // The fixed layout's road for one frac, on a single's significand (step
