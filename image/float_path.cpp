@@ -468,6 +468,34 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
 // 17 - D runs from -21 to 8), and the zeros after the 18 digits are the
 // scale plus the places left, D + frac - 17, at least 1.
 //
+// Claim: the half never carries into a 19th digit, so the road has no way
+// out to the full routine. Proof: X = w x 10^(17 - D) < 10^18, and its one
+// rounding moves it by at most 2^-5 units (X < 2^60), so a carry needs w
+// within 17/32 of a unit of its 18th digit, 10^(D - 17), below 10^(D + 1).
+// whole_singles_keep_off_powers checks, for every D of the road (9 to 37),
+// that the largest single below 10^(D + 1) is further below it than a
+// unit, or than 0 below 10^18, where units are below 1 and the distance
+// of two whole numbers is at least 1; for D = 38, 10^39 exceeds twice
+// every single (below 2^128).
+constexpr bool whole_singles_keep_off_powers() {
+  for (int n = 10; n <= 38; ++n) {
+    wide power = 1;
+    for (int i = 0; i < n; ++i) power *= 10;
+    int top = 0;
+    while ((power >> (top + 1)) != 0) ++top;
+    const int spacing = top - single_fraction_bits;  // of the binade of 2^top, below the power
+    const wide largest = ((power - 1) >> spacing) << spacing;
+    wide unit = 0;
+    if (n >= 18) {
+      unit = 1;
+      for (int i = 18; i < n; ++i) unit *= 10;
+    }
+    if (!(power - largest > unit)) return false;
+  }
+  return true;
+}
+static_assert(whole_singles_keep_off_powers(), "no whole single rounds up to the next power of ten");
+//
 // A copy for the wide Fores and one for the others, so that each frame
 // holds one writer's registers; the narrow copy writes the images with
 // no blank before the digits and the point after them, and leaves the
@@ -480,13 +508,12 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
 
 template <bool wide>
 [[gnu::noinline]] std::size_t fixed_large(std::uint64_t significand, image_request r, char* buffer,
-                                          std::size_t fill, image_routine full) {
+                                          std::size_t fill, image_routine) {
   const real w = magnitude_of(significand, r);
   const layout l = layout_of(r);
   const int decimal = decimal_exponent_within(w);
   const digits_of d = direct_digits(w, significant_digit_limit - 1 - decimal);
-  if (d.u >= powers_of_ten[significant_digit_limit]) [[unlikely]]
-    return full_image(significand, r, buffer, fill, full);
+  if (d.u >= powers_of_ten[significant_digit_limit]) __builtin_unreachable();  // no carry, above
   const int c = decimal - (significant_digit_limit - 1);
   char* const out = buffer + fill;
   if constexpr (wide) {
