@@ -132,15 +132,15 @@ constexpr auto digit_scales = [] {
     return out + 1 + s;
   }
   if (s > 9) [[unlikely]] {
-    // The first digit, then s - 9 digits and a word of the last eight.
-    const std::uint64_t rest = u % hundred_million, high = u / hundred_million;
-    const std::uint64_t first = divide_by_power(high, s - 9);
-    out[0] = static_cast<char>('0' + first);
+    // The sixteen digits of u, 16 - s of them leading zeros: the first
+    // digit, then s - 9 from the higher word and the lower word whole.
+    std::uint64_t words[2];
+    sixteen_digit_words(u, words);
+    out[0] = static_cast<char>(words[0] >> 8 * (16 - s));
     out[1] = '.';
-    char* const end = digits9(out + 2, high - first * power_of_ten(s - 9), s - 9);
-    const std::uint64_t word = eight_digits(rest);
-    std::memcpy(end, &word, 8);
-    return end + 8;
+    store_head(out + 2, words[0] >> 8 * (17 - s), s - 9);
+    std::memcpy(out + s - 7, &words[1], 8);
+    return out + 1 + s;
   }
   // u x 10^(9 - s) has nine digits: the first, and a word of the rest.
   out[1] = '.';
@@ -219,10 +219,10 @@ static_assert(exponent_words[0] == ('E' | '-' << 8 | '9' << 16 | '9' << 24) &&
   if (length <= 4) return store_head(end - length, four_digits(x) >> 8 * (4 - length), length);
   if (length <= 8) return store_tail(end, eight_digits(x), length);
   if (length <= 16) {
-    const std::uint64_t high = x / hundred_million;
-    const std::uint64_t low = eight_digits(x - high * hundred_million);
-    std::memcpy(end - 8, &low, 8);
-    return store_tail(end - 8, eight_digits(high), length - 8);
+    std::uint64_t words[2];
+    sixteen_digit_words(x, words);
+    std::memcpy(end - 8, &words[1], 8);
+    return store_tail(end - 8, words[0], length - 8);
   }
   for (; x >= 100; x /= 100) {
     end -= 2;

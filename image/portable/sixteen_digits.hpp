@@ -12,6 +12,14 @@
 
 namespace zeph::detail::integer_path {
 
+/// The sixteen digits of x < 10^16 as two words of eight digits, the
+/// higher digits first, as they lie in memory.
+[[gnu::always_inline]] inline void sixteen_digit_words(std::uint64_t x, std::uint64_t (&words)[2]) {
+  const std::uint64_t high = x / hundred_million;
+  words[0] = eight_digits(high);
+  words[1] = eight_digits(x - high * hundred_million);
+}
+
 /// The sixteen digits of x < 10^16, leading zeros included, ending before
 /// `end`: two words, whatever the length.
 [[gnu::always_inline]] inline void sixteen_digits_before(char* end, std::uint64_t x) {

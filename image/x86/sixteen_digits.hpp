@@ -42,6 +42,12 @@ static_assert(quotient_exact(by_hundred, 16 + by_hundred_shift, 100, 10000) &&
   return _mm_add_epi8(v, _mm_set1_epi8('0'));
 }
 
+/// The same as two words of eight digits, the higher digits first, as
+/// they lie in memory.
+[[gnu::always_inline]] inline void sixteen_digit_words(std::uint64_t x, std::uint64_t (&words)[2]) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(words), sixteen_digit_vector(x));
+}
+
 /// The sixteen digits of x < 10^16, leading zeros included, ending before
 /// `end`: one store, whatever the length.
 [[gnu::always_inline]] inline void sixteen_digits_before(char* end, std::uint64_t x) {
