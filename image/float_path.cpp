@@ -1,10 +1,9 @@
 // The integer image path for the binades of the singles, entered with
 // the extended encoding: a road per frac where its writer gains from the
 // frac as a constant (the exponent layout to frac 12, the fixed one to
-// frac 9), one road for the
-// longer exponent mantissas, and writers out of line for the layouts the
-// roads do not write; every way out they do not serve is one jump to the
-// full routine with the request untouched.
+// frac 9), one road for the longer exponent mantissas, and writers out of
+// line for the layouts the roads do not write; every way out they do not
+// serve is one jump to the full routine with the request untouched.
 #include "float_path.hpp"
 
 #include <algorithm>
@@ -236,18 +235,17 @@ static_assert(decimal_exponent_floor(highest_served_binade + 1) - (significant_d
 // the point: the point after the zeros, and no blank before the digits.
 constexpr bool whole_image_serves(int c, layout l) { return c >= 0 && l.fore <= significant_digit_limit + c; }
 
-// The same image, inline where a wide form takes it (with the point among
-// the zeros, c >= 0, and room for the digits and a sign, or among the
-// digits) or where no blank leads it and the point follows the digits;
-// c is at most 21 for every value of the served binades (below 2^128, so
-// D <= 38).
-//
 // Whether wide_image_with_zeros writes it: a wide Fore that holds the 18
 // digits, the c zeros and a sign.
 constexpr bool wide_zeros_serve(int c, layout l) {
   return c >= 0 && c <= 32 && c < l.fore - significant_digit_limit;
 }
 
+// The same image, inline where a wide form takes it (with the point among
+// the zeros, c >= 0, and room for the digits and a sign, or among the
+// digits) or where no blank leads it and the point follows the digits;
+// c is at most 21 for every value of the served binades (below 2^128, so
+// D <= 38).
 [[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, int z, bool negative,
                                                    layout l) {
   const int c = z - l.frac;
@@ -479,23 +477,17 @@ std::size_t exponent_road(std::uint64_t significand, image_request r, char* buff
 // every single (below 2^128).
 constexpr bool whole_singles_keep_off_powers() {
   for (int n = 10; n <= 38; ++n) {
-    wide power = 1;
-    for (int i = 0; i < n; ++i) power *= 10;
-    int top = 0;
-    while ((power >> (top + 1)) != 0) ++top;
-    const int spacing = top - single_fraction_bits;  // of the binade of 2^top, below the power
+    const wide power = power_of_five(n) << n;
+    // The spacing of the singles of the power's binade, just below it.
+    const int spacing = bit_length(power) - 1 - single_fraction_bits;
     const wide largest = ((power - 1) >> spacing) << spacing;
-    wide unit = 0;
-    if (n >= 18) {
-      unit = 1;
-      for (int i = 18; i < n; ++i) unit *= 10;
-    }
+    const wide unit = n >= 18 ? power_of_five(n - 18) << (n - 18) : 0;
     if (!(power - largest > unit)) return false;
   }
   return true;
 }
 static_assert(whole_singles_keep_off_powers(), "no whole single rounds up to the next power of ten");
-//
+
 // A copy for the wide Fores and one for the others, so that each frame
 // holds one writer's registers; the narrow copy writes the images with
 // no blank before the digits and the point after them, and leaves the
