@@ -81,8 +81,8 @@ static_assert(estimate_exact());
 // The binades the path serves: those of the singles from 2^-142, which
 // leaves only subnormal singles below it (binades -149 to -143, with at
 // most seven significant bits) to the full routine; the word scalers'
-// table ends where 5^k still has 128 bits (lowest_served_binade's claim
-// in float_path.cpp).
+// table ends where 5^k still has 128 bits (the claim on k in
+// exponent_roads.cpp).
 constexpr int lowest_served_binade = -142, highest_served_binade = single_bias;
 
 // Claim: binades -160 to 170 hold every value whose decimal exponent the

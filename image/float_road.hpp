@@ -1,0 +1,88 @@
+// What the integer path's roads share: a request's layout and parts,
+// the signature of a road, the full routine on a request, and each form's
+// table of roads by Aft. The entry and its dispatch are float_path.cpp's,
+// the exponent form's roads exponent_roads.cpp's, the fixed form's
+// fixed_roads.cpp's, its whole singles and general road fixed_large.cpp's.
+// Internal.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "extended_format.hpp"
+#include "float_path.hpp"
+#include "float_scaling.hpp"
+
+namespace zeph::detail::integer_path {
+
+// Fore, frac_digits (Aft, or 1 for Aft 0) and Exp of one image.
+struct layout {
+  int fore;
+  int frac;
+  int exp;
+};
+
+// Fores from 24 to 64, as a string's right justification asks: the runs
+// of blanks before the digits are then long ones of a shape set by Fore,
+// with no test of their count.
+constexpr int wide_fore_least = 24, wide_fore_most = 64;
+constexpr bool wide_fore(layout l) { return l.fore >= wide_fore_least && l.fore <= wide_fore_most; }
+
+// The request's parts.
+constexpr int fore_of(image_request r) { return static_cast<int>(r >> 16 & 0xFF); }
+constexpr int aft_of(image_request r) { return static_cast<int>(r >> 24 & 0xFF); }
+constexpr int exp_of(image_request r) { return static_cast<int>(r >> 32 & 0xFF); }
+constexpr bool negative_of(image_request r) { return (r & sign_bit) != 0; }
+constexpr int frac_of(int aft) { return std::max(aft, 1); }
+constexpr layout layout_of(image_request r) { return {fore_of(r), frac_of(aft_of(r)), exp_of(r)}; }
+constexpr real magnitude_of(std::uint64_t significand, image_request r) {
+  return {static_cast<int>(r & exponent_mask) - exponent_bias, significand};
+}
+
+// A road: the image of a served value under one layout class, or a jump
+// with the registers as they came to another road or to full_image.
+using road = std::size_t (*)(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
+                             image_routine full);
+
+// The full routine on the request. Every road has this signature, so that
+// its ways out are jumps with the registers as they came; the frame that
+// spreads the request into the routine's six arguments is only here.
+[[gnu::noinline]] std::size_t full_image(std::uint64_t significand, image_request r, char* buffer,
+                                         std::size_t fill, image_routine full);
+
+// The fixed form's ways out of its roads, each reached by a jump.
+//  - fixed_image_apart: the fixed image of u below 10^18 (the value times
+//    10^frac, rounded) under any Fore.
+//  - fixed_general: the road of the significands wider than a single's,
+//    by the full routine's steps.
+//  - fixed_large: a whole single, from 10^(18 - frac) on; the wide copy
+//    for a Fore of 24 to 64, the other for the rest.
+[[gnu::noinline]] std::size_t fixed_image_apart(char* buffer, std::size_t fill, std::uint64_t u,
+                                                image_request r);
+[[gnu::noinline, gnu::cold]] std::size_t fixed_general(std::uint64_t significand, image_request r,
+                                                       char* buffer, std::size_t fill, image_routine full);
+template <bool wide>
+[[gnu::noinline]] std::size_t fixed_large(std::uint64_t significand, image_request r, char* buffer,
+                                          std::size_t fill, image_routine full);
+
+// Each form's roads by Aft, 0 to exponent_aft_limit: the frac's own up to
+// the form's limit, then the exponent form's run-time road or the full
+// routine, so that the dispatch is one index. Aft 0 and 1 share frac 1.
+constexpr int classes_per_form = exponent_aft_limit + 1;
+extern const std::array<road, classes_per_form> exponent_roads, fixed_roads;
+
+// A form's table from road_of, which maps std::integral_constant<int, aft>
+// to the road of that Aft.
+template <class RoadOf>
+consteval std::array<road, classes_per_form> roads_by_aft(RoadOf road_of) {
+  return [&]<int... aft>(std::integer_sequence<int, aft...>) {
+    return std::array<road, classes_per_form>{road_of(std::integral_constant<int, aft>{})...};
+  }
+  (std::make_integer_sequence<int, classes_per_form>{});
+}
+
+}  // namespace zeph::detail::integer_path
