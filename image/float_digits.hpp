@@ -26,7 +26,7 @@ struct divisor {
   int high_shift;  // 60 + l - 64
 };
 
-constexpr auto decimal_divisors = [] {
+inline constexpr auto decimal_divisors = [] {
   std::array<divisor, 10> table{};
   for (std::size_t j = 1; j <= 9; ++j) {
     const std::uint64_t d = powers_of_ten[j];
@@ -52,7 +52,7 @@ constexpr std::uint64_t power_of_ten(int j) { return powers_of_ten[static_cast<s
 constexpr int fraction_bits = 57;
 constexpr std::uint64_t fraction_mask = (1ull << fraction_bits) - 1;
 
-constexpr auto digit_scales = [] {
+inline constexpr auto digit_scales = [] {
   std::array<std::uint64_t, 10> scales{};
   for (int n = 1; n <= 9; ++n) {
     const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(n - 1)];
@@ -170,7 +170,7 @@ constexpr auto digit_scales = [] {
 /// "E", the sign and the two digits of each exponent from -99 to 99, one
 /// word each: under Exp 3 the exponent part is one load and one store.
 constexpr int exponent_word_limit = 99;
-constexpr auto exponent_words = [] {
+inline constexpr auto exponent_words = [] {
   std::array<std::uint32_t, 2 * exponent_word_limit + 1> words{};
   for (int e = -exponent_word_limit; e <= exponent_word_limit; ++e) {
     const auto magnitude = static_cast<std::uint32_t>(e < 0 ? -e : e);

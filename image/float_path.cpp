@@ -1,8 +1,8 @@
-// The integer image path for the binades of the singles, entered with
-// the extended encoding: the test of what it serves, then one indexed
-// jump by form and Aft to a road (float_road.hpp), whose every way out it
-// does not serve is one jump to the full routine with the request
-// untouched. The algorithm below is the roads' as well.
+// The integer image path for the binades of the singles: the algorithm
+// of its entry (float_path_image, inline in float_path.hpp: the test of
+// what it serves, then one indexed jump by form and Aft) and of its roads
+// (float_road.hpp), and the one way out to the full routine, which every
+// road takes by a jump with the request untouched.
 #include "float_path.hpp"
 
 #include "float_road.hpp"
@@ -47,9 +47,7 @@ namespace integer_path {
 //     eight digits (eight_digits.hpp) stored in a shape set by the run's
 //     length, or pairs from a binary fraction where that is shorter.
 
-// The full routine on the request. Every road has this signature, so that
-// its ways out are jumps with the registers as they came; the frame that
-// spreads the request into the routine's six arguments is only here.
+// The full routine on the request (float_path.hpp).
 std::size_t full_image(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
                        image_routine full) {
   return full({static_cast<std::uint16_t>(r), significand}, buffer, fill, static_cast<field>(fore_of(r)),
@@ -58,36 +56,12 @@ std::size_t full_image(std::uint64_t significand, image_request r, char* buffer,
 
 namespace {
 
-// The road of the request's layout class, or the full routine beyond the
-// tables.
-[[gnu::always_inline]] inline std::size_t route(std::uint64_t significand, image_request r, char* buffer,
-                                                std::size_t fill, image_routine full) {
-  const auto aft = static_cast<unsigned>(aft_of(r));
-  if (aft >= classes_per_form) [[unlikely]]
-    return full_image(significand, r, buffer, fill, full);
-  const auto& form = exp_of(r) == 0 ? fixed_roads : exponent_roads;
-  return form[aft](significand, r, buffer, fill, full);
-}
-
 std::size_t refuse(extended_bits, char*, std::size_t, field, field, field) { return not_served; }
 
 }  // namespace
 }  // namespace integer_path
 
 using namespace integer_path;
-
-// Step 1: the binades of the singles from 2^-142, subnormal ones too,
-// with the integer bit.
-std::size_t float_path_request(std::uint64_t significand, image_request request, char* buffer,
-                               std::size_t fill, image_routine full) {
-  constexpr unsigned lowest = exponent_bias + lowest_served_binade,
-                     binades = highest_served_binade - lowest_served_binade + 1;
-  const bool served =
-      static_cast<unsigned>((request & exponent_mask) - lowest) < binades && (significand & integer_bit) != 0;
-  if (!served) [[unlikely]]
-    return full_image(significand, request, buffer, fill, full);
-  return route(significand, request, buffer, fill, full);
-}
 
 std::size_t float_path_only(extended_bits value, char* buffer, std::size_t fill, field fore, field aft,
                             field exp) {

@@ -7,9 +7,12 @@
 // significand. Internal.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <zeph/image.hpp>
+
+#include "extended_format.hpp"
 
 namespace zeph::detail {
 
@@ -31,21 +34,51 @@ constexpr image_request make_request(std::uint16_t sign_exponent, field fore, fi
   return sign_exponent | std::uint64_t{fore} << 16 | std::uint64_t{aft} << 24 | std::uint64_t{exp} << 32;
 }
 
-/// float_path_image on the request: the road of its layout class, or
-/// `full` on the value.
-[[gnu::noinline]] std::size_t float_path_request(std::uint64_t significand, image_request request,
-                                                 char* buffer, std::size_t fill, image_routine full);
+namespace integer_path {
+
+/// The binades the path serves: those of the singles from 2^-142 (the
+/// reason for the bound is beside the scalers, float_scaling.hpp).
+inline constexpr int lowest_served_binade = -142, highest_served_binade = single_bias;
+
+/// A road: the image of a served value under one layout class, or a jump
+/// with the registers as they came to another road or to full_image.
+using road = std::size_t (*)(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
+                             image_routine full);
+
+/// Each form's roads by Aft, 0 to exponent_aft_limit: the frac's own up
+/// to the form's limit, then the exponent form's run-time road or the full
+/// routine, so that the dispatch is one index. Aft 0 and 1 share frac 1.
+inline constexpr int classes_per_form = exponent_aft_limit + 1;
+extern const std::array<road, classes_per_form> exponent_roads, fixed_roads;
+
+/// The full routine on the request. Every road has this signature, so
+/// that its ways out are jumps with the registers as they came; the frame
+/// that spreads the request into the routine's six arguments is only here.
+[[gnu::noinline]] std::size_t full_image(std::uint64_t significand, image_request r, char* buffer,
+                                         std::size_t fill, image_routine full);
+
+}  // namespace integer_path
 
 /// set_image_real on `value`: from the path when the value is normal with
 /// a binary exponent from -142 to 127 (the binades of the singles from
 /// 2^-142; any significand with its integer bit set) under a layout it serves,
 /// else `full` with the same arguments: for other values, zero,
 /// subnormals of the extended format, specials, and a half that carries
-/// into a new digit.
+/// into a new digit. Inline, so that where the caller is optimised with
+/// the library at link time and names its layout as constants, the
+/// table's load folds and the road is a direct jump.
 inline std::size_t float_path_image(extended_bits value, char* buffer, std::size_t fill, field fore,
                                     field aft, field exp, image_routine full) {
-  return float_path_request(value.significand, make_request(value.sign_exponent, fore, aft, exp), buffer,
-                            fill, full);
+  using namespace integer_path;
+  constexpr unsigned lowest = exponent_bias + lowest_served_binade,
+                     binades = highest_served_binade - lowest_served_binade + 1;
+  const image_request request = make_request(value.sign_exponent, fore, aft, exp);
+  const bool served = static_cast<unsigned>((value.sign_exponent & exponent_mask) - lowest) < binades &&
+                      (value.significand & integer_bit) != 0;
+  if (!served || aft >= classes_per_form) [[unlikely]]
+    return full_image(value.significand, request, buffer, fill, full);
+  const auto& form = exp == 0 ? fixed_roads : exponent_roads;
+  return form[aft](value.significand, request, buffer, fill, full);
 }
 
 /// What float_path_only gives for a value the path leaves to the full

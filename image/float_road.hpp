@@ -1,7 +1,7 @@
-// What the integer path's roads share: a request's layout and parts,
-// the signature of a road, the full routine on a request, and each form's
-// table of roads by Aft. The entry and its dispatch are float_path.cpp's,
-// the exponent form's roads exponent_roads.cpp's, the fixed form's
+// What the integer path's roads share beyond the entry's header
+// (float_path.hpp): a request's layout and parts, the ways out of the
+// fixed roads, and the making of each form's table of roads by Aft. The
+// exponent form's roads are exponent_roads.cpp's, the fixed form's
 // fixed_roads.cpp's, its whole singles and general road fixed_large.cpp's.
 // Internal.
 #pragma once
@@ -43,17 +43,6 @@ constexpr real magnitude_of(std::uint64_t significand, image_request r) {
   return {static_cast<int>(r & exponent_mask) - exponent_bias, significand};
 }
 
-// A road: the image of a served value under one layout class, or a jump
-// with the registers as they came to another road or to full_image.
-using road = std::size_t (*)(std::uint64_t significand, image_request r, char* buffer, std::size_t fill,
-                             image_routine full);
-
-// The full routine on the request. Every road has this signature, so that
-// its ways out are jumps with the registers as they came; the frame that
-// spreads the request into the routine's six arguments is only here.
-[[gnu::noinline]] std::size_t full_image(std::uint64_t significand, image_request r, char* buffer,
-                                         std::size_t fill, image_routine full);
-
 // The fixed form's ways out of its roads, each reached by a jump.
 //  - fixed_image_apart: the fixed image of u below 10^18 (the value times
 //    10^frac, rounded) under any Fore.
@@ -68,12 +57,6 @@ using road = std::size_t (*)(std::uint64_t significand, image_request r, char* b
 template <bool wide>
 [[gnu::noinline]] std::size_t fixed_large(std::uint64_t significand, image_request r, char* buffer,
                                           std::size_t fill, image_routine full);
-
-// Each form's roads by Aft, 0 to exponent_aft_limit: the frac's own up to
-// the form's limit, then the exponent form's run-time road or the full
-// routine, so that the dispatch is one index. Aft 0 and 1 share frac 1.
-constexpr int classes_per_form = exponent_aft_limit + 1;
-extern const std::array<road, classes_per_form> exponent_roads, fixed_roads;
 
 // A form's table from road_of, which maps std::integral_constant<int, aft>
 // to the road of that Aft.

@@ -50,7 +50,7 @@ constexpr real make_power(int k) {
   return {k + length - 1, five << (64 - length)};
 }
 
-constexpr auto powers = [] {
+inline constexpr auto powers = [] {
   std::array<real, top_power + 1> table{};
   for (int k = 0; k <= top_power; ++k) table[k] = make_power(k);
   return table;
@@ -82,8 +82,8 @@ static_assert(estimate_exact());
 // leaves only subnormal singles below it (binades -149 to -143, with at
 // most seven significant bits) to the full routine; the word scalers'
 // table ends where 5^k still has 128 bits (the claim on k in
-// exponent_roads.cpp).
-constexpr int lowest_served_binade = -142, highest_served_binade = single_bias;
+// exponent_roads.cpp). lowest_served_binade and highest_served_binade
+// are in float_path.hpp, where the entry tests them.
 
 // Claim: binades -160 to 170 hold every value whose decimal exponent the
 // path asks. Proof: the roads ask it of values of the served binades,
@@ -137,7 +137,7 @@ constexpr std::uint64_t decade_last(int e) {
 
 // The last significand of each binade below its power of ten, all ones
 // where it holds none: a comparison with no test for the empty case.
-constexpr auto decade_lasts = [] {
+inline constexpr auto decade_lasts = [] {
   std::array<std::uint64_t, last_binade - first_binade + 1> table{};
   for (int e = first_binade; e <= last_binade; ++e) table[e - first_binade] = decade_last(e);
   return table;
@@ -158,7 +158,7 @@ constexpr auto decade_lasts = [] {
 // k + 1, where the search table ends on k uncorrected (window_ends_on_it).
 // The margin needs more than 1/2 + 5 x (P(s-1)'s last place / P(s)'s).
 constexpr int near_power_places = 4;
-constexpr auto near_powers = [] {
+inline constexpr auto near_powers = [] {
   std::array<real, significant_digit_limit + 1> table{};
   for (int k = 1; k <= significant_digit_limit; ++k)
     table[k] = {make_power(k).e, make_power(k).s - near_power_places};
@@ -239,7 +239,7 @@ constexpr scaler make_scaler(int k) {
   return {static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), -length + k};
 }
 
-constexpr auto scalers = [] {
+inline constexpr auto scalers = [] {
   std::array<scaler, highest_word_scaler - lowest_word_scaler + 1> table{};
   for (int k = lowest_word_scaler; k <= highest_word_scaler; ++k)
     table[k - lowest_word_scaler] = make_scaler(k);
