@@ -1,10 +1,11 @@
 // The fixed form's roads: one per frac up to 9 on a single's significand,
-// which rounds by a shift below 10^(18 - frac), and the writer out of line
-// of the classes the roads do not write. Whole singles and wider
-// significands leave for fixed_large.cpp by a jump.
+// which rounds by a shift below 10^(18 - frac). The classes the roads do
+// not write leave for fixed_apart.cpp by a jump, and whole singles and
+// wider significands for fixed_large.cpp.
 #include <cstring>
 #include <utility>
 
+#include "fixed_image.hpp"
 #include "float_digits.hpp"
 #include "float_road.hpp"
 #include "float_scaling.hpp"
@@ -12,42 +13,6 @@
 
 namespace zeph::detail::integer_path {
 namespace {
-
-// The fixed layout of u < 10^18 times 10^frac rounded: its integral part,
-// "0" when u < 10^frac, and exactly frac digits after the point.
-//
-// Under a wide Fore the integral part of up to 15 digits always ends at
-// out + Fore after at least eight blanks, so its digits are sixteen, the
-// leading zeros turned into blanks and a sign, ending there, after blanks
-// as long as Fore alone sets: no branch on the data.
-[[gnu::always_inline]] inline char* wide_fixed_image(char* out, std::uint64_t integral,
-                                                     std::uint64_t fraction, bool negative, layout l) {
-  char* const point = out + l.fore;
-  bounded_run(out, ' ', l.fore - 16);
-  justified_digits_before(point, integral, negative);
-  return point_and_digits9(point, fraction, l.frac);
-}
-
-// Elsewhere its digits follow blanks and the sign. A road's own class has
-// a Fore of at most 9, so at most eight blanks.
-template <bool short_class>
-[[gnu::always_inline]] inline char* narrow_fixed_image(char* out, std::uint64_t integral,
-                                                       std::uint64_t fraction, bool negative, layout l) {
-  const auto length = static_cast<int>(decimal_length(integral));
-  out = short_class ? short_blanks_and_sign(out, negative, l.fore - length)
-                    : blanks_and_sign(out, negative, l.fore - length);
-  char* const point = out + length;
-  digits_before(point, integral, length);
-  return point_and_digits9(point, fraction, l.frac);
-}
-
-[[gnu::always_inline]] inline char* fixed_image_of(char* out, std::uint64_t u, bool negative, layout l) {
-  const std::uint64_t integral = divide_by_power(u, l.frac);
-  const std::uint64_t fraction = u - integral * powers_of_ten[static_cast<std::size_t>(l.frac)];
-  if (wide_fore(l) && integral < powers_of_ten[15])
-    return wide_fixed_image(out, integral, fraction, negative, l);
-  return narrow_fixed_image<false>(out, integral, fraction, negative, l);
-}
 
 // A single's significand times 10^frac (at most 45 bits) is exact, so the
 // unit's sum with the half is too, and its truncation is the quotient
@@ -98,13 +63,6 @@ constexpr auto rounding_shift_table = [] {
 
 }  // namespace
 
-// The fixed image of u below 10^18 out of line, its size returned, so that
-// a road's way here is a jump: the image of a Fore the road does not
-// write, and the general fixed road's products below 10^18.
-std::size_t fixed_image_apart(char* buffer, std::size_t fill, std::uint64_t u, image_request r) {
-  return static_cast<std::size_t>(fixed_image_of(buffer + fill, u, negative_of(r), layout_of(r)) - buffer);
-}
-
 namespace {
 
 // The fixed layout's road for one frac, on a single's significand (step
@@ -136,11 +94,7 @@ std::size_t fixed_road(std::uint64_t significand, image_request r, char* buffer,
 
 }  // namespace
 
-constexpr std::array<road, classes_per_form> fixed_roads = roads_by_aft([](auto aft) -> road {
-  if constexpr (aft <= fixed_aft_limit)
-    return fixed_road<frac_of(aft)>;
-  else
-    return full_image;
-});
+constexpr std::array<road, classes_per_form> fixed_roads =
+    roads_by_aft<fixed_aft_limit>([](auto frac) -> road { return fixed_road<frac>; }, full_image);
 
 }  // namespace zeph::detail::integer_path

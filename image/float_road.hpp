@@ -1,9 +1,10 @@
 // What the integer path's roads share beyond the entry's header
 // (float_path.hpp): a request's layout and parts, the ways out of the
 // fixed roads, and the making of each form's table of roads by Aft. The
-// exponent form's roads are exponent_roads.cpp's, the fixed form's
-// fixed_roads.cpp's, its whole singles and general road fixed_large.cpp's.
-// Internal.
+// exponent form's roads are exponent_roads.cpp's and its ways out
+// exponent_apart.cpp's; the fixed form's roads are fixed_roads.cpp's, its
+// writer out of line fixed_apart.cpp's, and its whole singles and general
+// road fixed_large.cpp's. Internal.
 #pragma once
 
 #include <algorithm>
@@ -43,6 +44,19 @@ constexpr real magnitude_of(std::uint64_t significand, image_request r) {
   return {static_cast<int>(r & exponent_mask) - exponent_bias, significand};
 }
 
+// The exponent form's ways out of its roads, each reached by a jump.
+//  - exponent_image_apart: the exponent image of u, s = frac + 1 digits,
+//    and the exponent under any Fore and Exp.
+//  - exponent_general: the road of the values the high word cannot
+//    settle, by the full routine's coarse steps.
+//  - exponent_road_long: the road of frac 13 to 17.
+[[gnu::noinline]] std::size_t exponent_image_apart(char* buffer, std::size_t fill, std::uint64_t u,
+                                                   int exponent, image_request r);
+[[gnu::noinline, gnu::cold]] std::size_t exponent_general(std::uint64_t significand, image_request r,
+                                                          char* buffer, std::size_t fill, image_routine full);
+[[gnu::noinline]] std::size_t exponent_road_long(std::uint64_t significand, image_request r, char* buffer,
+                                                 std::size_t fill, image_routine full);
+
 // The fixed form's ways out of its roads, each reached by a jump.
 //  - fixed_image_apart: the fixed image of u below 10^18 (the value times
 //    10^frac, rounded) under any Fore.
@@ -58,12 +72,19 @@ template <bool wide>
 [[gnu::noinline]] std::size_t fixed_large(std::uint64_t significand, image_request r, char* buffer,
                                           std::size_t fill, image_routine full);
 
-// A form's table from road_of, which maps std::integral_constant<int, aft>
-// to the road of that Aft.
-template <class RoadOf>
-consteval std::array<road, classes_per_form> roads_by_aft(RoadOf road_of) {
+// A form's table: for Aft up to `limit` the road road_of gives for
+// std::integral_constant<int, frac_of(aft)>, then `beyond`; road_of is
+// instantiated for the fracs of the table alone.
+template <int limit, class RoadOf>
+consteval std::array<road, classes_per_form> roads_by_aft(RoadOf road_of, road beyond) {
+  const auto road_at = [&]<int aft>(std::integral_constant<int, aft>) -> road {
+    if constexpr (aft <= limit)
+      return road_of(std::integral_constant<int, frac_of(aft)>{});
+    else
+      return beyond;
+  };
   return [&]<int... aft>(std::integer_sequence<int, aft...>) {
-    return std::array<road, classes_per_form>{road_of(std::integral_constant<int, aft>{})...};
+    return std::array<road, classes_per_form>{road_at(std::integral_constant<int, aft>{})...};
   }
   (std::make_integer_sequence<int, classes_per_form>{});
 }
