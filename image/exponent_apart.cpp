@@ -3,7 +3,6 @@
 // as the full routine does, and the road of the longer mantissas, whose
 // 192-bit product rounds as the full routine does.
 #include <cstring>
-#include <utility>
 
 #include "float_digits.hpp"
 #include "float_road.hpp"

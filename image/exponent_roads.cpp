@@ -4,7 +4,6 @@
 // word cannot settle and every other class leave for exponent_apart.cpp
 // by a jump.
 #include <cstring>
-#include <utility>
 
 #include "float_digits.hpp"
 #include "float_road.hpp"

@@ -2,6 +2,7 @@
 // 10^(18 - frac) on, whose digits need no way out, and the general road of
 // the significands wider than a single's, which follows the full routine's
 // steps. Out of line from the roads, so that each road's frame stays empty.
+#include <algorithm>
 #include <cstring>
 
 #include "float_digits.hpp"

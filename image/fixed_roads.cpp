@@ -2,8 +2,9 @@
 // which rounds by a shift below 10^(18 - frac). The classes the roads do
 // not write leave for fixed_apart.cpp by a jump, and whole singles and
 // wider significands for fixed_large.cpp.
+#include <algorithm>
+#include <array>
 #include <cstring>
-#include <utility>
 
 #include "fixed_image.hpp"
 #include "float_digits.hpp"
